@@ -1,0 +1,10 @@
+# Helpers shared by the tests, the runner and the benchmarks.
+
+# nandalg_link_module(target): the module's objects plus the platform behind them.
+function(nandalg_link_module target)
+  if(TARGET nand_module)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:nand_module>)
+  endif()
+  target_include_directories(${target} PRIVATE ${NANDALG_MODULE_INCLUDES})
+  target_link_libraries(${target} PRIVATE nand_platform)
+endfunction()
