@@ -1,0 +1,51 @@
+#include "host/HostMemory.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace sim {
+
+HostMemory::HostMemory(std::optional<uint32_t> fail_call, std::optional<uint32_t> fail_above_bytes)
+    : fail_call_(fail_call), fail_above_(fail_above_bytes) {}
+
+HostMemory::~HostMemory() {
+  for (auto& [p, a] : live_) std::free(p);
+}
+
+void* HostMemory::Alloc(uint32_t bytes) {
+  ++calls_;
+  if ((fail_call_ && calls_ == *fail_call_) || (fail_above_ && bytes > *fail_above_)) {
+    ++refused_;
+    return nullptr;
+  }
+  // malloc aligns for max_align_t; a zero-byte block still gets an address of its own.
+  void* p = std::malloc(bytes ? bytes : 1);
+  if (!p) throw std::bad_alloc();
+  std::memset(p, 0xA5, bytes);
+  live_.emplace(p, Allocation{calls_, bytes});
+  in_use_ += bytes;
+  peak_ = std::max(peak_, in_use_);
+  return p;
+}
+
+HostMemory::FreeResult HostMemory::Free(void* p) {
+  if (!p) return FreeResult::kNull;
+  const auto it = live_.find(p);
+  if (it == live_.end()) return FreeResult::kForeign;
+  in_use_ -= it->second.bytes;
+  live_.erase(it);
+  std::free(p);
+  return FreeResult::kFreed;
+}
+
+std::vector<Allocation> HostMemory::Live() const {
+  std::vector<Allocation> out;
+  out.reserve(live_.size());
+  for (const auto& [p, a] : live_) out.push_back(a);
+  std::sort(out.begin(), out.end(), [](const Allocation& x, const Allocation& y) { return x.call < y.call; });
+  return out;
+}
+
+}  // namespace sim
