@@ -60,6 +60,9 @@ void ValidateHostConfig(const HostConfig& c) {
   if (c.work_space_bytes > kMaxWorkSpaceBytes)
     Refuse("work_space_bytes", std::to_string(c.work_space_bytes) + " is more than a controller board holds");
 
+  if (c.memory_bytes > kMaxMemoryBytes)
+    Refuse("memory_bytes", std::to_string(c.memory_bytes) + " is more than a controller board holds");
+
   for (std::size_t i = 0; i < c.socket_state.size(); ++i)
     if (c.socket_state[i] != kSocketOn && c.socket_state[i] != kSocketOff)
       Refuse(Indexed("socket_state", i), std::to_string(c.socket_state[i]) + " is neither 1 (on) nor 4 (off)");

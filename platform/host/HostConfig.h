@@ -43,6 +43,8 @@ struct ShortImageRead {
 
 // The largest work space a controller board could offer.
 constexpr uint32_t kMaxWorkSpaceBytes = 64u << 20;
+// The most memory a configuration may give MemAlloc to hand out.
+constexpr uint32_t kMaxMemoryBytes = 1u << 30;
 // Sectors per selection kind; far above any NAND device's block count.
 constexpr uint32_t kMaxSectors = 1u << 24;
 
@@ -70,6 +72,9 @@ struct HostConfig {
   std::array<std::vector<bool>, 2> selection;
 
   uint32_t work_space_bytes = 256u << 10;
+  // What MemAlloc hands out at most at one time; a call beyond it answers null, the
+  // same on every build.
+  uint32_t memory_bytes = 64u << 20;
 
   // State of sockets 1-4 at job start (index socket - 1): 1 on, 4 off.
   std::array<uint32_t, kSockets> socket_state{kSocketOn, kSocketOn, kSocketOn, kSocketOn};

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace sim {
 
-HostMemory::HostMemory(std::optional<uint32_t> fail_call, std::optional<uint32_t> fail_above_bytes)
-    : fail_call_(fail_call), fail_above_(fail_above_bytes) {}
+HostMemory::HostMemory(uint32_t limit_bytes, std::optional<uint32_t> fail_call,
+                       std::optional<uint32_t> fail_above_bytes)
+    : limit_(limit_bytes), fail_call_(fail_call), fail_above_(fail_above_bytes) {}
 
 HostMemory::~HostMemory() {
   for (auto& [p, a] : live_) std::free(p);
@@ -16,13 +16,13 @@ HostMemory::~HostMemory() {
 
 void* HostMemory::Alloc(uint32_t bytes) {
   ++calls_;
-  if ((fail_call_ && calls_ == *fail_call_) || (fail_above_ && bytes > *fail_above_)) {
+  const bool injected = (fail_call_ && calls_ == *fail_call_) || (fail_above_ && bytes > *fail_above_);
+  // malloc aligns for max_align_t; a zero-byte block still gets an address of its own.
+  void* p = injected || in_use_ + bytes > limit_ ? nullptr : std::malloc(bytes ? bytes : 1);
+  if (!p) {
     ++refused_;
     return nullptr;
   }
-  // malloc aligns for max_align_t; a zero-byte block still gets an address of its own.
-  void* p = std::malloc(bytes ? bytes : 1);
-  if (!p) throw std::bad_alloc();
   std::memset(p, 0xA5, bytes);
   live_.emplace(p, Allocation{calls_, bytes});
   in_use_ += bytes;

@@ -14,12 +14,13 @@ namespace sim {
 
 class HostMemory {
  public:
-  HostMemory(std::optional<uint32_t> fail_call, std::optional<uint32_t> fail_above_bytes);
+  HostMemory(uint32_t limit_bytes, std::optional<uint32_t> fail_call, std::optional<uint32_t> fail_above_bytes);
   ~HostMemory();  // gives back what is still live
   HostMemory(const HostMemory&) = delete;
   HostMemory& operator=(const HostMemory&) = delete;
 
-  // null when an injection refuses the call. A new block is filled with 0xA5 so that
+  // null when an injection refuses the call or the block would take the bytes in use
+  // above the limit. A new block is filled with 0xA5 so that
   // a caller that relies on fresh memory holding zeros shows it the same way on every
   // build. Blocks are aligned for any type.
   void* Alloc(uint32_t bytes);
@@ -37,6 +38,7 @@ class HostMemory {
   std::vector<Allocation> Live() const;
 
  private:
+  uint64_t limit_;
   std::optional<uint32_t> fail_call_;
   std::optional<uint32_t> fail_above_;
   std::unordered_map<void*, Allocation> live_;

@@ -30,6 +30,9 @@ struct FailReportRecord {
   uint16_t data = 0;
   bool answer = false;  // true: go on
 
+  // "PROGRAM mask 0x01 address 0x00012003 data 0x00FE: go on"
+  std::string Text() const;
+
   bool operator==(const FailReportRecord&) const = default;
 };
 

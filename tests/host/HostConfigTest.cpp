@@ -39,6 +39,7 @@ TEST(HostConfig, ImpossibleConfigurationIsRefusedNamingTheField) {
       {"mem_fail_call", [](sim::HostConfig& c) { c.mem_fail_call = 0; }},
       {"image_short.call", [](sim::HostConfig& c) { c.image_short = sim::ShortImageRead{0, 4}; }},
       {"work_space_bytes", [](sim::HostConfig& c) { c.work_space_bytes = sim::kMaxWorkSpaceBytes + 1; }},
+      {"memory_bytes", [](sim::HostConfig& c) { c.memory_bytes = sim::kMaxMemoryBytes + 1; }},
       {"image_size", [](sim::HostConfig& c) { c.image_size = 63; }},
       {"sector_count[1]", [](sim::HostConfig& c) { c.sector_count[1] = 0; }},
       {"sector_count[0]", [](sim::HostConfig& c) { c.sector_count[0] = sim::kMaxSectors + 1; }},
@@ -87,6 +88,11 @@ TEST(HostConfig, AddressTableWithoutARequiredIdIsRefused) {
             "address table: required register id 32 is not an id 0-31");
   EXPECT_EQ(Refusal([&] { host.SetAddressTable(table, {4}); }), "");
   EXPECT_EQ(host.FPGARegAddrGet(4), 0x50000010u);
+
+  for (uint32_t id : sim::kModuleFpgaRegIds) table.fpga_reg[id] = 0x50000000 + 4 * id;
+  EXPECT_EQ(Refusal([&] { host.SetAddressTable(table, sim::kModuleFpgaRegIds); }), "");
+  table.fpga_reg[6].reset();
+  EXPECT_EQ(Refusal([&] { host.SetAddressTable(table, sim::kModuleFpgaRegIds); }), "address table: fpga_reg[6] missing");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The host's answers: failure reports, memory, settings, image, selection, work space.
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -41,25 +42,30 @@ TEST_F(HostTest, ReportPoliciesAnswerAndSwitchSocketsOff) {
     const std::vector<sim::FailReportRecord> expected{{AT::PROGRAM, c.mask, 0x00012003, 0x00FE, c.answer}};
     EXPECT_EQ(host.FailReports(), expected);
   }
+  const sim::FailReportRecord stop{AT::VERIFY, 0x11, 0x00012003, 0x00FE, false};
+  EXPECT_EQ(stop.Text(), "VERIFY mask 0x11 address 0x00012003 data 0x00FE: stop");
 }
 
 TEST_F(HostTest, MemAllocInjectionRefusesTheChosenCalls) {
   struct Case {
     const char* what;
     std::optional<uint32_t> fail_call, fail_above;
+    uint32_t memory;
     std::vector<uint32_t> sizes;
     std::vector<bool> handed_out;
   } cases[] = {
-      {"no injection", {}, {}, {8, 0, 4096}, {true, true, true}},
-      {"the second call", 2, {}, {8, 8, 8}, {true, false, true}},
-      {"above 100 bytes", {}, 100, {100, 101, 0, 5000}, {true, false, true, false}},
-      {"both", 1, 16, {8, 8, 17}, {false, true, false}},
+      {"no injection", {}, {}, 1u << 20, {8, 0, 4096}, {true, true, true}},
+      {"the second call", 2, {}, 1u << 20, {8, 8, 8}, {true, false, true}},
+      {"above 100 bytes", {}, 100, 1u << 20, {100, 101, 0, 5000}, {true, false, true, false}},
+      {"both", 1, 16, 1u << 20, {8, 8, 17}, {false, true, false}},
+      {"beyond the host's memory", {}, {}, 100, {60, 41, 40, 0xFFFFFFFF}, {true, false, true, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     sim::HostConfig config = SmallConfig();
     config.mem_fail_call = c.fail_call;
     config.mem_fail_above_bytes = c.fail_above;
+    config.memory_bytes = c.memory;
     sim::SimHost host(config);
     std::vector<void*> blocks;
     for (std::size_t i = 0; i < c.sizes.size(); ++i) {
@@ -69,6 +75,7 @@ TEST_F(HostTest, MemAllocInjectionRefusesTheChosenCalls) {
     }
     for (void* p : blocks) host.MemFree(p);
     EXPECT_EQ(host.Memory().Calls(), c.sizes.size());
+    EXPECT_EQ(host.Memory().Refused(), static_cast<uint32_t>(std::count(c.handed_out.begin(), c.handed_out.end(), false)));
     EXPECT_TRUE(host.Memory().Live().empty());
   }
 }
