@@ -633,10 +633,9 @@ void stop(PROCESS pid) {
 
 void delay(OSTIME ms) {
   {
+    // The engine's power-up waits on whatever thread runs it, process or not.
     Lock lock(K().m);
-    Process* p = Current();
-    if (!p) Break(Call::kDelay, p, "the caller is no process");
-    Record(p, Call::kDelay, 0, ms, 0);
+    Record(Current(), Call::kDelay, 0, ms, 0);
   }
   sim::clock::Advance(static_cast<sim::clock::Nanos>(ms) * 1000000u);
 }

@@ -18,8 +18,8 @@
 //   without a wall clock, that no answer will come.
 // - Every call is recorded. A call outside the contract (a buffer freed twice or not
 //   owned, a send of a buffer not owned or to a process that never existed, alloc above
-//   0x1000 bytes or below the signal number, a negative selection count, a call from a
-//   thread that is no process) is a contract break naming the call.
+//   0x1000 bytes or below the signal number, a negative selection count, a call other
+//   than delay from a thread that is no process) is a contract break naming the call.
 #pragma once
 
 #include <cstdint>
