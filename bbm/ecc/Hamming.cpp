@@ -53,7 +53,7 @@ HammingParity HammingParityGet(const uint8_t* data, uint32_t n) {
 namespace {
 
 // LP00..LP17 in bits 0-17, CP0..CP5 in bits 18-23.
-uint32_t SmartMediaBits(const uint8_t* data) {
+uint32_t StandardLayoutBits(const uint8_t* data) {
   const HammingParity p = HammingParityGet(data, 512);
   return p.LinePairs(0, 9) | p.Columns() << 18;
 }
@@ -67,12 +67,12 @@ void EccGenStore(uint32_t bits) {
 }  // namespace
 
 void EccGen3(const uint8_t* data, bool invert) {
-  const uint32_t bits = SmartMediaBits(data);
+  const uint32_t bits = StandardLayoutBits(data);
   EccGenStore(invert ? ~bits : bits);
 }
 
 void make_ecc_512(const uint8_t* data) {
-  uint32_t bits = SmartMediaBits(data);
+  uint32_t bits = StandardLayoutBits(data);
   // The two parities of each of the two lowest index bits trade places.
   bits = (bits & ~0xFu) | (bits & 0x5u) << 1 | (bits & 0xAu) >> 1;
   EccGenStore(bits);

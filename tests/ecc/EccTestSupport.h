@@ -43,10 +43,10 @@ inline Bytes Filled(size_t n, uint8_t fill, size_t at = 0, const Bytes& tail = {
   return b;
 }
 
-// The same seeded sequence on every build.
+// The same pseudo-random sequence on every build.
 class RandomBytes {
  public:
-  explicit RandomBytes(uint32_t seed) : m_gen(seed) {}
+  explicit RandomBytes(uint32_t start) : m_gen(start) {}
   Bytes Next(size_t n) {
     Bytes b(n);
     for (uint8_t& v : b) v = static_cast<uint8_t>(m_gen() >> 24);
