@@ -214,6 +214,8 @@ struct codeparams {
   uint32_t fieldmax;       // 2^m - 1
 };
 
+static_assert(sizeof(void*) != 4 || sizeof(codeparams) == 22 * 4, "22 words on the target");
+
 // The decoder's record; no decoder exists, so its content is never touched.
 struct decparams {
   uint8_t opaque[488];
