@@ -1,0 +1,5 @@
+#include "ModuleReset.h"
+
+#include "LM_Phapi.h"
+
+void ModuleTestReset() { LM_Phapi::TestReset(); }
