@@ -41,3 +41,7 @@ class FlashAlg64 : public AlgImagePaging, public FlashAlg, public Alg64 {
   int ProgramBlock(int block) override;
   int ProtectBlock(int block) override;
 };
+
+// The image-operation view of a FlashAlg64-family object that the host holds by its
+// HBAlgorithm view (AlgoTypeGet 5, 8 or 9).
+inline AlgImagePaging* ImagePagingView(HBAlgorithm* host_view) { return static_cast<FlashAlg64*>(host_view); }

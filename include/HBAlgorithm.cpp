@@ -18,8 +18,8 @@ void HBAlgorithm::ProgApiPtrSet(ProgAPI* p) {
   if (APITypeGet() == PROG_API_TYPE_FLASHPROGAPI) LM_Phapi::LMRegisterAPI(static_cast<FlashProgAPI*>(p));
 }
 
-int HBAlgorithm::Initialize() {
-  if (!m_ProgAPI_p) return ALG_OK;
+void HBAlgorithm::Initialize() {
+  if (!m_ProgAPI_p) return;
   const BusAddr base = m_ProgAPI_p->BaseAddrGet();
   const BusAddr gang = m_ProgAPI_p->GangSktBaseAddrGet();
   m_BaseAddr_0 = m_BaseAddr_1 = m_BaseAddr_2 = base;
@@ -27,7 +27,6 @@ int HBAlgorithm::Initialize() {
   m_CompareDataRegAddr = m_ProgAPI_p->CompareDataRegAddrGet();
   m_CompareMaskRegAddr = m_ProgAPI_p->CompareMaskRegAddrGet();
   dbgprintf("HBAlgorithm Initialized\n");
-  return ALG_OK;
 }
 
 DEVPARMS* HBAlgorithm::GetDevParms() { return m_DevParms_p; }
@@ -36,6 +35,7 @@ AlgorithmTypes::ALGO_TYPE_E HBAlgorithm::AlgoTypeGet() { return static_cast<ALGO
 PROG_API_TYPE_E HBAlgorithm::APITypeGet() { return m_APIType; }
 
 void HBAlgorithm::PowerUp() {
+  if (!m_ProgAPI_p) return;  // before ALG_API_SIG there are no supplies to switch
   const uint16_t* level = m_DevParms_p->supply_levels;
   m_ProgAPI_p->PowerSupply1Set(level[0], 1);
   m_ProgAPI_p->PowerSupply2Set(level[1], 1);
@@ -43,6 +43,7 @@ void HBAlgorithm::PowerUp() {
 }
 
 void HBAlgorithm::PowerDown() {
+  if (!m_ProgAPI_p) return;
   m_ProgAPI_p->PowerSupply1Set(0, 1);
   m_ProgAPI_p->PowerSupply2Set(0, 1);
   m_ProgAPI_p->PowerSupply3Set(0, 1);
@@ -62,7 +63,7 @@ void HBAlgorithm::AlgorithmDestruct(HBAlgorithm* p) {
     case ALGO_TYPE_STDNAND:
     case ALGO_TYPE_8:
     case ALGO_TYPE_9: {
-      AlgImagePaging* view = static_cast<FlashAlg64*>(static_cast<FlashAlg*>(p));
+      AlgImagePaging* view = ImagePagingView(p);
       if (in_buffer) {
         dbgprintf("HBAlg Destruct: manual delete from LM_Phapi buffer\n");
         view->~AlgImagePaging();
@@ -72,11 +73,9 @@ void HBAlgorithm::AlgorithmDestruct(HBAlgorithm* p) {
       }
       return;
     }
-    case ALGO_TYPE_6: {
-      AlgImagePaging* view = static_cast<FlashAlg64*>(static_cast<FlashAlg*>(p));
-      delete view;
+    case ALGO_TYPE_6:
+      delete ImagePagingView(p);
       return;
-    }
     default:
       return;
   }

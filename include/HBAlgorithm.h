@@ -23,14 +23,14 @@ class HBAlgorithm : public AlgorithmTypes {
   // Stores p; a FlashProgAPI host (kind 2) is also registered with LM_Phapi, which then
   // initialises itself and may raise (an unknown board).
   virtual void ProgApiPtrSet(ProgAPI* p);
-  // Fills the host answers; does nothing without a host. Returns ALG_OK.
-  virtual int Initialize();
+  // Fills the host answers; does nothing without a host.
+  virtual void Initialize();
   virtual DEVPARMS* GetDevParms();
   virtual DEVPINS* GetDevPins();
   // The whole type word.
   virtual ALGO_TYPE_E AlgoTypeGet();
   virtual PROG_API_TYPE_E APITypeGet();
-  // The three supplies at DEVPARMS' levels, then all three at 0; both need a host.
+  // The three supplies at DEVPARMS' levels, then all three at 0; without a host, nothing.
   virtual void PowerUp();
   virtual void PowerDown();
 

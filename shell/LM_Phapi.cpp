@@ -33,7 +33,8 @@ constexpr uint16_t kReg26Legacy = 1u << 4;
 constexpr uint16_t kReg26Shift32 = 1u << 10;
 constexpr uint16_t kScopePin = 1u << 7;
 
-constinit void (*g_callbacks[LM_Phapi::kMaxInitCallbacks])() = {};
+using InitCallback = void (*)();
+constinit InitCallback g_callbacks[LM_Phapi::kMaxInitCallbacks] = {};
 constinit uint32_t g_callback_count = 0;
 
 // ClockMS: the microsecond clock's last reading and the milliseconds of its wraps.
@@ -262,7 +263,7 @@ BusAddr LM_Phapi::SingleSktBaseAddrGet() { return theLM_Phapi.m_SingleSktBase; }
 BusAddr LM_Phapi::GangSktBaseAddrGet() { return theLM_Phapi.m_GangSktBase; }
 
 void LM_Phapi::SetFPGAAccessWS(int ws) {
-  InitOnFirstUse();
+  // No lazy initialisation: a board that detection could not place stays unknown here.
   const LM_Phapi& s = theLM_Phapi;
   if (s.m_BoardType != 1 && s.m_BoardType != 2) {
     Raise(ERR_BOARD_TYPE, __LINE__, "unknown Controller Board type");

@@ -109,4 +109,15 @@ void FpgaRegisters::Set(BusAddr a, uint32_t value) {
   }
 }
 
+uint32_t FpgaRegisters::StateGet(uint32_t socket) {
+  const uint32_t bit = 1u << (12 + DutOfSocket(socket));
+  return (Reg(fpga_reg::kSockets6) & bit) ? kSocketOn : kSocketOff;
+}
+
+void FpgaRegisters::StateSet(uint32_t state, uint32_t socket) {
+  const uint32_t bit = 1u << (12 + DutOfSocket(socket));
+  const uint32_t v = Reg(fpga_reg::kSockets6);
+  SetReg(fpga_reg::kSockets6, state == kSocketOn ? v | bit : v & ~bit);
+}
+
 }  // namespace sim

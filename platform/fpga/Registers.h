@@ -7,6 +7,10 @@
 // Defined here: ids 5, 6, 26 (16-bit), 8 (32-bit), 21 (32-bit, and 16-bit at its
 // address: bits 31-16), 12 (the version, 32-bit, read-only: version in bits 0-15,
 // revision in bits 24-31) and the scope-pin register (16-bit).
+//
+// Register 6 bits 12-15 are the sockets' on/off state (DUT d is bit 12 + d, in socket
+// 4 - d): the file is the host's socket-state port, so that the host's SocketStateSet
+// and SocketStateGet and the bus see one state.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +21,7 @@
 
 #include "board/AddressMap.h"
 #include "bus/BusDevice.h"
+#include "host/SocketStatePort.h"
 
 namespace sim {
 
@@ -38,7 +43,7 @@ constexpr uint32_t kClock21 = 21;    // bits 16-23 oscillator code
 constexpr uint32_t kNandMode26 = 26; // bit 1 address shift, bit 4 legacy mode, bit 10 32-bit shift
 }  // namespace fpga_reg
 
-class FpgaRegisters final : public BusDevice {
+class FpgaRegisters final : public BusDevice, public SocketStatePort {
  public:
   struct Spec {
     BusAddr addr;
@@ -72,6 +77,10 @@ class FpgaRegisters final : public BusDevice {
   void Set(BusAddr addr, uint32_t value);
   uint32_t Reg(uint32_t id) const { return Get(addr::FpgaReg(id)); }
   void SetReg(uint32_t id, uint32_t value) { Set(addr::FpgaReg(id), value); }
+
+  // SocketStatePort: socket s (1-4) is on while register 6 bit 12 + (4 - s) is set.
+  uint32_t StateGet(uint32_t socket) override;
+  void StateSet(uint32_t state, uint32_t socket) override;
 
  private:
   struct Register {

@@ -1,0 +1,56 @@
+// A whole simulated programmer in one object: the host, the controller board and the
+// FPGA's register file, wired together the way the hardware is.
+//
+// - The host hands out the address map's addresses: BaseAddrGet the FPGA block, the four
+//   ports, and every register id 0-31 (ids without a model yet answer their address; an
+//   access there breaks the contract).
+// - The host's socket states live in FPGA register 6, so SocketStateSet shows on the bus
+//   and a write of the register shows in SocketStateGet.
+// - The board answers IMMR and the memory controller; its SCY sets the FPGA's access
+//   cost on the virtual clock.
+//
+// One programmer at a time (the board answers the processor's registers). Building one
+// resets the virtual clock; an impossible configuration is refused with
+// std::invalid_argument naming the field ("board.scy: ...", "fpga.version: ...",
+// "report_policy: ..."), before anything is wired.
+#pragma once
+
+#include <memory>
+
+#include "board/Board.h"
+#include "fpga/Registers.h"
+#include "host/HostConfig.h"
+#include "host/SimHost.h"
+
+namespace sim {
+
+struct ProgrammerConfig {
+  HostConfig host;
+  BoardConfig board;
+  FpgaConfig fpga;
+};
+
+// Throws std::invalid_argument naming the first impossible field.
+void ValidateProgrammerConfig(const ProgrammerConfig& config);
+
+// The address table the host answers from, as the address map gives it.
+HostAddressTable ProgrammerAddressTable();
+
+class SimProgrammer {
+ public:
+  explicit SimProgrammer(const ProgrammerConfig& config = {});
+  ~SimProgrammer();
+  SimProgrammer(const SimProgrammer&) = delete;
+  SimProgrammer& operator=(const SimProgrammer&) = delete;
+
+  SimHost& Host() { return *host_; }
+  Board& BoardModel() { return *board_; }
+  FpgaRegisters& Registers() { return *registers_; }
+
+ private:
+  std::unique_ptr<SimHost> host_;
+  std::unique_ptr<Board> board_;
+  std::unique_ptr<FpgaRegisters> registers_;
+};
+
+}  // namespace sim
