@@ -20,8 +20,12 @@ void FlashAlg::ProgApiPtrSet(ProgAPI* p) {
 }
 
 int FlashAlg::NotSupported(uint16_t line, const char* file, int value) {
-  if (m_FlashProgAPI_p) m_FlashProgAPI_p->ExceptionThrow(ERR_NOT_SUPPORTED, line, file, nullptr);
-  LM_Phapi::ExceptionThrow(ERR_NOT_SUPPORTED, line, file, nullptr);
+  // Before ALG_API_SIG there is no host of our own: the hardware services trace it.
+  if (m_FlashProgAPI_p) {
+    m_FlashProgAPI_p->ExceptionThrow(ERR_NOT_SUPPORTED, line, file, nullptr);
+  } else {
+    LM_Phapi::ExceptionThrow(ERR_NOT_SUPPORTED, line, file, nullptr);
+  }
   return value;
 }
 

@@ -39,7 +39,10 @@ void Post2EvtLog(const char* text) {
     std::size_t end = rest.find('\n');
     if (end == std::string_view::npos) end = rest.find('\r');
     if (end == std::string_view::npos) end = rest.size();
-    PostLine(api, rest.substr(0, end));
+    // A line of carriage returns alone (one that stood before a line feed) is no line
+    // either: a text of only line ends posts nothing.
+    const std::string_view line = rest.substr(0, end);
+    if (line.find_first_not_of('\r') != std::string_view::npos) PostLine(api, line);
     const std::size_t next = rest.find_first_not_of("\r\n", end);
     rest = next == std::string_view::npos ? std::string_view{} : rest.substr(next);
   }
