@@ -20,8 +20,9 @@
 #error "NANDALG_LM_IDENTITY names the load module; the build sets it"
 #endif
 
-// The load module's process entry, when a module is linked.
+// The load module's process entry and its test reset, when a module is linked.
 extern "C" void lm_alg_main() __attribute__((weak));
+void ModuleTestReset() __attribute__((weak));
 
 namespace sim::ose {
 namespace {
@@ -356,6 +357,7 @@ const char* CallName(Call call) {
     case Call::kSend: return "send";
     case Call::kReceive: return "receive";
     case Call::kSender: return "sender";
+    case Call::kSigsize: return "sigsize";
     case Call::kFreeBuf: return "free_buf";
     case Call::kCurrentProcess: return "current_process";
     case Call::kStop: return "stop";
@@ -368,6 +370,7 @@ ModuleImage LinkedModule() {
   ModuleImage image;
   image.entry = lm_alg_main;
   image.main_name = NANDALG_LM_IDENTITY;
+  image.test_reset = ModuleTestReset;
   return image;
 }
 
@@ -589,6 +592,15 @@ PROCESS sender(union SIGNAL* const* sig) {
   if (!b) return 0;
   Record(p, Call::kSender, FirstWord(b->mem), b->size, b->from);
   return b->from;
+}
+
+OSBUFSIZE sigsize(union SIGNAL* const* sig) {
+  Lock lock(K().m);
+  Process* p = Current();
+  Buffer* b = OwnedBuffer(Call::kSigsize, p, sig ? *sig : nullptr);
+  if (!b) return 0;
+  Record(p, Call::kSigsize, FirstWord(b->mem), b->size, 0);
+  return b->size;
 }
 
 void free_buf(union SIGNAL** sig) {

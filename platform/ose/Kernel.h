@@ -33,11 +33,11 @@ namespace sim::ose {
 constexpr OSBUFSIZE kMaxSignalSize = 0x1000;
 constexpr SIGSELECT kEndModuleSignal = 252;
 
-enum class Call : uint8_t { kAlloc, kSend, kReceive, kSender, kFreeBuf, kCurrentProcess, kStop, kDelay };
+enum class Call : uint8_t { kAlloc, kSend, kReceive, kSender, kSigsize, kFreeBuf, kCurrentProcess, kStop, kDelay };
 const char* CallName(Call call);
 
 // One kernel call. signo and size describe the buffer the call handled (alloc, send,
-// receive, sender, free_buf; 0 when there was none); for delay, size holds the
+// receive, sender, sigsize, free_buf; 0 when there was none); for delay, size holds the
 // milliseconds. peer: the receiver of a send, the sender of a received signal, the
 // answer of sender, the target of stop.
 struct CallRecord {
@@ -78,10 +78,13 @@ struct ModuleImage {
   std::string main_name;  // the main process: the module's identity
   uint32_t main_priority = 20;
   uint32_t main_stack = 0x1000;
+  // Returns the module's process-wide state to what its static initialisers leave; run
+  // between two lives of the module in one process. Null when there is none.
+  void (*test_reset)() = nullptr;
 };
 
-// The linked module: entry lm_alg_main, main process named by the build's identity.
-// Its entry is null when no module is linked.
+// The linked module: entry lm_alg_main, main process named by the build's identity, the
+// module's test reset. Entry and reset are null when no module is linked.
 ModuleImage LinkedModule();
 
 // false (and a contract break) when a module is running or the image has no entry.

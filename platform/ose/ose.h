@@ -29,6 +29,8 @@ void send(union SIGNAL** sig, PROCESS to);
 union SIGNAL* receive(const SIGSELECT* selection);
 // The process that sent *sig (the caller itself for a buffer it allocated).
 PROCESS sender(union SIGNAL* const* sig);
+// The size *sig was allocated with.
+OSBUFSIZE sigsize(union SIGNAL* const* sig);
 // Returns *sig to the kernel and sets *sig to null.
 void free_buf(union SIGNAL** sig);
 PROCESS current_process();
