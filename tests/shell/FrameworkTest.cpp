@@ -7,6 +7,7 @@
 #include "DeviceDef.h"
 #include "ErrorCodes.h"
 #include "FlashAlg64.h"
+#include "RecordingHost.h"
 #include "ShellFixture.h"
 
 namespace {
@@ -29,11 +30,8 @@ class TestHB final : public HBAlgorithm {
   ProgAPI* HostPtr() const { return m_ProgAPI_p; }
 };
 
-class TestFlash : public FlashAlg {
- public:
-  explicit TestFlash(ALGO_TYPE_E type = ALGO_TYPE_FLASHALG)
-      : FlashAlg(&DeviceDef::_parms, &DeviceDef::_pins, DeviceDef::_sects, type) {}
-  ~TestFlash() override { ++g_counts.destroyed; }
+// Heap storage that counts its releases; placement stays possible.
+struct CountedHeap {
   static void* operator new(std::size_t n) { return ::operator new(n); }
   static void* operator new(std::size_t, void* at) { return at; }
   static void operator delete(void* p) {
@@ -42,19 +40,20 @@ class TestFlash : public FlashAlg {
   }
 };
 
-class TestAlg64 : public FlashAlg64 {
+class TestFlash : public FlashAlg, public CountedHeap {
+ public:
+  explicit TestFlash(ALGO_TYPE_E type = ALGO_TYPE_FLASHALG)
+      : FlashAlg(&DeviceDef::_parms, &DeviceDef::_pins, DeviceDef::_sects, type) {}
+  ~TestFlash() override { ++g_counts.destroyed; }
+};
+
+class TestAlg64 : public FlashAlg64, public CountedHeap {
  public:
   explicit TestAlg64(ALGO_TYPE_E type, bool in_buffer = false)
       : FlashAlg64(&DeviceDef::_parms, &DeviceDef::_pins, DeviceDef::_sects, type) {
     if (in_buffer) m_AlgoType |= kTypeInAlignedBuf;
   }
   ~TestAlg64() override { ++g_counts.destroyed; }
-  static void* operator new(std::size_t n) { return ::operator new(n); }
-  static void* operator new(std::size_t, void* at) { return at; }
-  static void operator delete(void* p) {
-    ++g_counts.heap_frees;
-    ::operator delete(p);
-  }
   // One override, to show which object an image operation reaches.
   int Verify(ImagePageInfo& info) override {
     info.first_sector = 77;
@@ -174,8 +173,11 @@ TEST_F(FrameworkTest, InitializeFillsTheHostAnswersOnlyWithAHost) {
   for (int i = 0; i < 8; ++i) EXPECT_EQ(hb.Answers()[i], 0u) << i;
   EXPECT_EQ(TraceLines(), std::vector<std::string>{"HBAlgorithm Constructed"});
 
-  hb.ProgApiPtrSet(&Build().Host());
+  shell_test::RecordingHost host(Build().Host());
+  hb.ProgApiPtrSet(&host);
   hb.Initialize();
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"BaseAddrGet", "GangSktBaseAddrGet", "CompareDataRegAddrGet",
+                                                  "CompareMaskRegAddrGet"}));
   const BusAddr b = sim::addr::kFpgaBase, g = sim::addr::kGangPort;
   const std::vector<BusAddr> expected{b, g, b, g, b, g, sim::addr::kCompareData, sim::addr::kCompareMask};
   EXPECT_EQ(std::vector<BusAddr>(hb.Answers(), hb.Answers() + 8), expected);

@@ -6,6 +6,7 @@
 #include "ErrorCodes.h"
 #include "RecordingHost.h"
 #include "ShellFixture.h"
+#include "bus/Bus.h"
 #include "clock/Clock.h"
 
 namespace {
@@ -131,6 +132,9 @@ TEST_F(LM_PhapiTest, SetFPGAAccessWSWritesTheFpgaBankScy) {
     SCOPED_TRACE(testing::Message() << "type " << static_cast<int>(c.type) << " ws " << c.ws);
     ModuleTestReset();
     sim::Board& board = Registered(Board(c.type, 6)).BoardModel();
+    // Someone else's SCY in the bank, so that -1 has to restore the one found.
+    const BusAddr bank = c.type == BoardType::kType1 ? addr::kOr3 : addr::kOr0;
+    bus::Write32(bank, (bus::Read32(bank) & ~0xF0u) | 0x30);
     const uint32_t or0 = board.Or0(), or3 = board.Or3();
     sim::trace::Clear();
     const std::optional<HostAbort> abort = Raised([&] { LM_Phapi::SetFPGAAccessWS(c.ws); });
