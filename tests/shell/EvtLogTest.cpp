@@ -85,7 +85,7 @@ TEST_F(EvtLogTest, FcPrintfCutsAt999Characters) {
   EXPECT_EQ(log.back().size(), 64u);
 }
 
-TEST_F(EvtLogTest, RaisingWithoutAHost) {
+TEST_F(EvtLogTest, WithoutAHost) {
   Build();
   // The services' own raise only traces and comes back.
   LM_Phapi::ExceptionThrow(ERR_RUNTIME, 12, "Scheme", "Missing parameter: x");
@@ -104,6 +104,10 @@ TEST_F(EvtLogTest, RaisingWithoutAHost) {
   EXPECT_EQ(TraceLines(), Lines{"Error at Scheme line 56: assert failed: nBlk<m_nBlocks"});
   EXPECT_FALSE(LM_Phapi::m_initialized);
   EXPECT_EQ(SysEvtChk(), 0u);
+  // Log lines have nowhere to go but the trace.
+  sim::trace::Clear();
+  Post2EvtLog("one\ntwo");
+  EXPECT_EQ(TraceLines(), (Lines{"one", "two"}));
 
   // With a host both reach it once.
   sim::trace::Clear();
