@@ -3,6 +3,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 #include "ErrorCodes.h"
 #include "ProgAPI.h"
@@ -21,6 +22,8 @@
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
   api->ExceptionThrow(code, line, file, text);
+  // The compiler does not carry [[noreturn]] through a virtual call.
+  std::abort();
 }
 
 // HOST_RAISE(api, code, message-or-nullptr)

@@ -294,6 +294,7 @@ void LM_Phapi::TestReset() {
   theLM_Phapi = LM_Phapi{};
   m_initialized = false;
   m_flashapi_p = nullptr;
+  m_BBMgr_p = nullptr;
   for (auto& fn : g_callbacks) fn = nullptr;
   g_callback_count = 0;
   g_last_us = 0;

@@ -22,6 +22,8 @@
 
 constexpr uint32_t MAX_SOCKET_NUM = 4;
 
+class BadBlockMgr;
+
 class LM_Phapi {
  public:
   using DEV_OP_E = AlgorithmTypes::DEV_OP_E;
@@ -108,6 +110,10 @@ class LM_Phapi {
 
   static inline constinit bool m_initialized = false;
   static inline constinit FlashProgAPI* m_flashapi_p = nullptr;
+
+  // The scheme in use. Kept for the debugger; nothing reads it.
+  static void RegisterAPI(BadBlockMgr* scheme) { m_BBMgr_p = scheme; }
+  static inline constinit BadBlockMgr* m_BBMgr_p = nullptr;
 
   uint32_t m_WaitStates = kStaticWaitStates;  // found at initialisation
   uint32_t m_BoardType = 0;                   // 0 unknown, 1 or 2
