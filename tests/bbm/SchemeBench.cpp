@@ -225,32 +225,36 @@ ImagePageInfo SchemeBench::Window(std::vector<uint8_t>& buffer, uint32_t first_b
   return info;
 }
 
+uint32_t SchemeBench::PageFor(const char* what, uint32_t logical, uint32_t page, ImagePageInfo& window,
+                              const uint8_t* data[4]) {
+  const uint32_t bytes = PageBytesFor(what, logical, page, scheme_->NumWordsProgPerPageGet(logical, page));
+  BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_GANG;
+  uint8_t* given[4] = {};
+  scheme_->PageDataGet(logical, page, mode, given, window);
+  for (uint32_t d = 0; d < 4; ++d)
+    data[d] = Active(d) ? (mode == BadBlockMgr::DATA_MODE_GANG ? given[0] : given[d]) : nullptr;
+  return bytes;
+}
+
 void SchemeBench::ProgramBlock(uint32_t logical, const uint32_t phys[4], ImagePageInfo& window) {
   for (uint32_t p = 0; p < setup_.geometry.pages_per_block; ++p) {
-    const uint32_t bytes = PageBytesFor("program", logical, p, scheme_->NumWordsProgPerPageGet(logical, p));
-    BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_GANG;
-    uint8_t* data[4] = {};
-    scheme_->PageDataGet(logical, p, mode, data, window);
-    for (uint32_t d = 0; d < 4; ++d) {
-      const uint8_t* page = mode == BadBlockMgr::DATA_MODE_GANG ? data[0] : data[d];
-      if (page && Active(d)) flash_[d].Write(logical, phys[d], p, page, bytes);
-    }
+    const uint8_t* data[4];
+    const uint32_t bytes = PageFor("program", logical, p, window, data);
+    for (uint32_t d = 0; d < 4; ++d)
+      if (data[d]) flash_[d].Write(logical, phys[d], p, data[d], bytes);
   }
 }
 
 void SchemeBench::VerifyBlock(uint32_t logical, const uint32_t phys[4], ImagePageInfo& window) {
   for (uint32_t p = 0; p < setup_.geometry.pages_per_block; ++p) {
-    const uint32_t bytes = PageBytesFor("verify", logical, p, scheme_->NumWordsProgPerPageGet(logical, p));
-    BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_GANG;
-    uint8_t* data[4] = {};
-    scheme_->PageDataGet(logical, p, mode, data, window);
+    const uint8_t* expected[4];
+    const uint32_t bytes = PageFor("verify", logical, p, window, expected);
     for (uint32_t d = 0; d < 4; ++d) {
-      const uint8_t* expected = mode == BadBlockMgr::DATA_MODE_GANG ? data[0] : data[d];
-      if (!expected || !Active(d) || !flash_[d].CheckInDevice(phys[d], "verify")) continue;
+      if (!expected[d] || !flash_[d].CheckInDevice(phys[d], "verify")) continue;
       const std::vector<uint8_t>* page = flash_[d].Page(phys[d], p);
       if (!page) {
         Flag("verify: " + Where(d, logical, phys[d], p) + " was never programmed");
-      } else if (page->size() < bytes || std::memcmp(page->data(), expected, bytes) != 0) {
+      } else if (page->size() < bytes || std::memcmp(page->data(), expected[d], bytes) != 0) {
         Flag("verify: " + Where(d, logical, phys[d], p) + " differs from its page data");
       }
     }
@@ -287,41 +291,30 @@ void SchemeBench::DoProgram() {
     first_program_ = false;
   }
   ImagePageInfo window = Window(image_, 0, 0);
-  const uint32_t blocks = scheme_->NumBlocksProgGet();
-  for (uint32_t b = 0; b < blocks; ++b) {
-    if (!host_->SectorSelectGet(1, b)) continue;
-    uint32_t phys[4] = {};
-    scheme_->BlockNumTranslate(b, phys);
+  WalkSelected(scheme_->NumBlocksProgGet(), 1, [&](uint32_t b, const uint32_t phys[4]) {
     scheme_->QueryExpOnChipECCState(static_cast<int>(b));
     ProgramBlock(b, phys, window);
-  }
+  });
 }
 
 void SchemeBench::DoVerify() {
   ImagePageInfo window = Window(image_, 0, 0);
   const uint32_t blocks =
       verify_op_ == sim::kHostOpVerifyRead ? scheme_->NumBlocksReadGet() : scheme_->NumBlocksProgGet();
-  for (uint32_t b = 0; b < blocks; ++b) {
-    if (!host_->SectorSelectGet(1, b)) continue;
-    uint32_t phys[4] = {};
-    scheme_->BlockNumTranslate(b, phys);
+  WalkSelected(blocks, 1, [&](uint32_t b, const uint32_t phys[4]) {
     scheme_->QueryExpOnChipECCState(static_cast<int>(b));
     scheme_->ErrorBitsAllowedPerSector(static_cast<int>(b));
     scheme_->TotallyErrorBitsAllowedInBlock(static_cast<int>(b));
     VerifyBlock(b, phys, window);
-  }
+  });
 }
 
 void SchemeBench::DoRead() {
   std::fill(read_back_.begin(), read_back_.end(), kErased);
   const std::optional<uint32_t> dut = ReadDut();
   ImagePageInfo window = Window(read_back_, 0, 0);
-  const uint32_t blocks = scheme_->NumBlocksReadGet();
-  for (uint32_t b = 0; dut && b < blocks; ++b) {
-    if (!host_->SectorSelectGet(1, b)) continue;
-    uint32_t phys[4] = {};
-    scheme_->BlockNumTranslate(b, phys);
-    if (!flash_[*dut].CheckInDevice(phys[*dut], "read")) continue;
+  WalkSelected(dut ? scheme_->NumBlocksReadGet() : 0, 1, [&](uint32_t b, const uint32_t phys[4]) {
+    if (!flash_[*dut].CheckInDevice(phys[*dut], "read")) return;
     for (uint32_t p = 0; p < setup_.geometry.pages_per_block; ++p) {
       const uint32_t bytes = PageBytesFor("read", b, p, scheme_->NumWordsReadPerPageGet(b, p));
       uint8_t* data = nullptr;
@@ -335,18 +328,14 @@ void SchemeBench::DoRead() {
       std::memset(data, kErased, bytes);
       if (page) std::memcpy(data, page->data(), std::min<std::size_t>(bytes, page->size()));
     }
-  }
+  });
   scheme_->NewImageDataNotify();
 }
 
 void SchemeBench::DoBlankCheck() {
   const bool disturb = scheme_->BBMDisturbBlankCheck();
   ImagePageInfo window = Window(image_, 0, 0);
-  const uint32_t blocks = scheme_->NumBlocksProgGet();
-  for (uint32_t b = 0; b < blocks; ++b) {
-    if (!host_->SectorSelectGet(1, b)) continue;
-    uint32_t phys[4] = {};
-    scheme_->BlockNumTranslate(b, phys);
+  WalkSelected(scheme_->NumBlocksProgGet(), 1, [&](uint32_t b, const uint32_t phys[4]) {
     uint8_t* data[4] = {};
     BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_GANG;
     if (disturb) scheme_->PageDataGet(b, 0, mode, data, window);
@@ -358,7 +347,7 @@ void SchemeBench::DoBlankCheck() {
         Flag("blank check: DUT" + std::to_string(d) + " logical " + std::to_string(b) + " block " +
              std::to_string(phys[d]) + " is not blank");
     }
-  }
+  });
 }
 
 void SchemeBench::DoErase() {
@@ -367,13 +356,19 @@ void SchemeBench::DoErase() {
       if (Active(d)) flash_[d].EraseAll();
     return;
   }
-  const uint32_t blocks = scheme_->NumBlocksProgGet();
-  for (uint32_t b = 0; b < blocks; ++b) {
-    if (!host_->SectorSelectGet(0, b)) continue;
-    uint32_t phys[4] = {};
-    scheme_->BlockNumTranslate(b, phys);
+  WalkSelected(scheme_->NumBlocksProgGet(), 0, [&](uint32_t, const uint32_t phys[4]) {
     for (uint32_t d = 0; d < 4; ++d)
       if (Active(d)) flash_[d].Erase(phys[d]);
+  });
+}
+
+void SchemeBench::WalkSelected(uint32_t blocks, uint32_t kind,
+                               const std::function<void(uint32_t, const uint32_t[4])>& body) {
+  for (uint32_t b = 0; b < blocks; ++b) {
+    if (!host_->SectorSelectGet(kind, b)) continue;
+    uint32_t phys[4] = {};
+    scheme_->BlockNumTranslate(b, phys);
+    body(b, phys);
   }
 }
 

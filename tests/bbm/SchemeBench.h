@@ -153,8 +153,14 @@ class SchemeBench {
   void DoErase();
   void DoPowerDown();
   void PreProgram();
+  // Logical blocks 0 .. blocks - 1 that the host selects (kind 0 erase, 1 the rest),
+  // each translated, then handed to body.
+  void WalkSelected(uint32_t blocks, uint32_t kind, const std::function<void(uint32_t, const uint32_t[4])>& body);
   void ProgramBlock(uint32_t logical, const uint32_t phys[4], ImagePageInfo& window);
   void VerifyBlock(uint32_t logical, const uint32_t phys[4], ImagePageInfo& window);
+  // The page data of one page per DUT (null: nothing for that DUT, or the DUT is
+  // inactive); returns the bytes the page operation moves.
+  uint32_t PageFor(const char* what, uint32_t logical, uint32_t page, ImagePageInfo& window, const uint8_t* data[4]);
   // Bytes a page operation moves for a word count; a count beyond the page is flagged
   // and cut to the page.
   uint32_t PageBytesFor(const char* what, uint32_t logical, uint32_t page, uint32_t words);

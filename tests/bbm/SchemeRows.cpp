@@ -66,14 +66,19 @@ std::vector<BadPattern> StandardBadPatterns(const Geometry& g) {
   return p;
 }
 
+SchemeRow PatternRow(const Geometry& g, const BadPattern& pattern) {
+  SchemeRow row;
+  row.name = pattern.name;
+  row.setup.geometry = g;
+  row.setup.bad = pattern.bad;
+  row.setup.active_duts = pattern.active_duts;
+  return row;
+}
+
 std::vector<SchemeRow> SkipPatternRows(const Geometry& g, const std::function<void(SchemeBench&)>& check) {
   std::vector<SchemeRow> rows;
   for (const BadPattern& pattern : StandardBadPatterns(g)) {
-    SchemeRow row;
-    row.name = pattern.name;
-    row.setup.geometry = g;
-    row.setup.bad = pattern.bad;
-    row.setup.active_duts = pattern.active_duts;
+    SchemeRow row = PatternRow(g, pattern);
     row.waive_bad_block_writes = pattern.overflows;
     if (!pattern.overflows) row.check = check;
     rows.push_back(row);
@@ -89,7 +94,11 @@ std::vector<SchemeRow> SkipPatternRows(const Geometry& g, const std::function<vo
   return rows;
 }
 
-void ExpectSkipLayout(SchemeBench& bench) {
+namespace {
+
+// Logical block b of the image (below the scheme's count) in the b-th block of every
+// active DUT, counting only good blocks when skip_bad is set.
+void ExpectLinearLayout(SchemeBench& bench, bool skip_bad) {
   const Geometry& g = bench.Setup().geometry;
   ASSERT_NE(bench.Scheme(), nullptr);
   const uint32_t image_blocks = static_cast<uint32_t>(bench.Image().size() / g.BlockBytes());
@@ -99,7 +108,7 @@ void ExpectSkipLayout(SchemeBench& bench) {
     const std::set<uint32_t> bad(bench.Setup().bad[d].begin(), bench.Setup().bad[d].end());
     uint32_t logical = 0;
     for (uint32_t block = 0; block < g.dev_blocks && logical < count; ++block) {
-      if (bad.count(block)) {
+      if (skip_bad && bad.count(block)) {
         EXPECT_FALSE(bench.Flash(d).Owner(block)) << "DUT" << d << " bad block " << block << " written";
         continue;
       }
@@ -110,16 +119,9 @@ void ExpectSkipLayout(SchemeBench& bench) {
   }
 }
 
-void ExpectIdentityLayout(SchemeBench& bench) {
-  const Geometry& g = bench.Setup().geometry;
-  ASSERT_NE(bench.Scheme(), nullptr);
-  const uint32_t image_blocks = static_cast<uint32_t>(bench.Image().size() / g.BlockBytes());
-  const uint32_t count = std::min(bench.Scheme()->NumBlocksProgGet(), image_blocks);
-  for (uint32_t d = 0; d < 4; ++d) {
-    if (!(bench.Setup().active_duts >> d & 1u)) continue;
-    for (uint32_t block = 0; block < count; ++block)
-      EXPECT_EQ(bench.ImageBlockIn(d, block), block) << "DUT" << d << " block " << block;
-  }
-}
+}  // namespace
+
+void ExpectSkipLayout(SchemeBench& bench) { ExpectLinearLayout(bench, true); }
+void ExpectIdentityLayout(SchemeBench& bench) { ExpectLinearLayout(bench, false); }
 
 }  // namespace bbm_test

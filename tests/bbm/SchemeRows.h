@@ -85,6 +85,9 @@ struct BadPattern {
 };
 std::vector<BadPattern> StandardBadPatterns(const Geometry& g);
 
+// A row of the pattern on the geometry: its name, bad blocks and active DUTs.
+SchemeRow PatternRow(const Geometry& g, const BadPattern& pattern);
+
 // Rows for a scheme that handles bad blocks as Skip does: every pattern with the host
 // answering go on passes (the overflowing list with its bad-block writes waived); the
 // patterns that Skip reports (block 0, max + 1) are refused when the host answers stop.

@@ -12,11 +12,7 @@ std::vector<SchemeRow> NoneRows() {
   const Geometry g;
   std::vector<SchemeRow> rows;
   for (const BadPattern& pattern : StandardBadPatterns(g)) {
-    SchemeRow row;
-    row.name = pattern.name;
-    row.setup.geometry = g;
-    row.setup.bad = pattern.bad;
-    row.setup.active_duts = pattern.active_duts;
+    SchemeRow row = PatternRow(g, pattern);
     // None leaves bad blocks to the engine: it writes them on purpose.
     row.waive_bad_block_writes = true;
     row.check = ExpectIdentityLayout;
