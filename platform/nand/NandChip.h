@@ -125,30 +125,27 @@ class Chip {
   struct Die {
     uint32_t index = 0;
     bool ce_low = false;
+    bool ce_high_mid = false;     // CE# went high inside a sequence that then goes on
     bool fail = false;
     bool otp_mode = false;
     bool stuck = false;
     Nanos busy_until = 0;
-    Nanos busy_from = 0;
     Phase phase = Phase::kIdle;
     Phase resume = Phase::kIdle;  // where 0x00 alone takes the reads back
     uint8_t command = 0;          // command that owns the address or data phase
     uint8_t address_cycles = 0;
     uint8_t address_needed = 0;
-    bool row_only = false;
     uint8_t address[5] = {};
-    bool spare_pointer = false;   // 0x50: columns count from the spare's start
     uint32_t column = 0;
     uint32_t id_index = 0;
     uint32_t otp_enter_pos = 0;
-    uint32_t program_block = 0;   // chip block and page the page register belongs to
-    uint32_t program_page = 0;
-    bool program_otp = false;
-    bool past_end_remarked = false;
+    uint32_t block = 0;           // chip block and page the addressed command works on
+    uint32_t page = 0;
+    bool otp_target = false;      // the address reached OTP page otp_index
+    uint32_t otp_index = 0;
     std::vector<uint16_t> reg;
     std::vector<std::vector<uint16_t>> otp;   // words per OTP page; empty = erased
     std::vector<bool> otp_programmed;
-    std::vector<uint64_t> commands_of_kind;   // for stuck busy counting
   };
 
   struct ActiveFault {
@@ -207,6 +204,7 @@ class Chip {
   bool two_enabled_ = false;
   uint32_t power_ons_ = 0;
   uint64_t cycles_ = 0;
+  uint64_t last_event_cycle_ = UINT64_MAX;
   Die* sel_ = nullptr;            // the one enabled die of a powered, present package
   std::vector<Die> dies_;
   std::vector<const PageStore::Page*> pages_;

@@ -69,6 +69,7 @@ enum class EventCode : uint8_t {
   kUnknownCommand,
   kAddressOutOfRange,    // a row past the die's blocks, or outside the OTP pages in OTP mode
   kReadOutsideOutput,    // a data read with no READ, ID or status output set up
+  kSequenceAbandoned,    // a new command before a program's 0x10, an erase's 0xD0 or READ ID's address
 };
 
 constexpr bool IsViolation(EventCode c) { return c >= EventCode::kCommandWhileBusy; }
