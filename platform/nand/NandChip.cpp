@@ -27,9 +27,6 @@ constexpr uint8_t kStatusFail = 0x01;
 constexpr uint8_t kStatusArrayReady = 0x20;
 constexpr uint8_t kStatusWritable = 0x80;
 
-uint32_t ColumnCycles(uint32_t style) { return style <= 1 ? 1 : 2; }
-uint32_t RowCycles(uint32_t style) { return style == 0 || style == 2 || style == 4 ? 2 : 3; }
-
 uint64_t SplitMix(uint64_t& state) {
   uint64_t z = (state += 0x9E3779B97F4A7C15ull);
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -136,9 +133,9 @@ void Chip::SetPower(bool on) {
 void Chip::SetCe(uint32_t die, bool low) {
   if (die >= dies_.size()) return;
   Die& d = dies_[die];
+  // Remarked only if the sequence then goes on; a new command forgets it.
   if (d.ce_low && !low &&
-      (d.phase == Phase::kConfirm || d.phase == Phase::kDataIn ||
-       (d.phase == Phase::kAddress && (d.address_cycles != 0 || (d.command != kCmdRead && d.command != kCmdReadSpare))))) {
+      (d.phase == Phase::kAddress || d.phase == Phase::kConfirm || d.phase == Phase::kDataIn)) {
     d.ce_high_mid = true;
   }
   d.ce_low = low;
@@ -186,9 +183,25 @@ bool Chip::DieReady(uint32_t die) const {
 bool Chip::WriteProtected() const {
   if (wp_low_) return true;
   for (const ActiveFault& a : faults_) {
-    if (a.fault.kind == FaultKind::kWriteProtect && (a.fault.times == 0 || a.used < a.fault.times)) return true;
+    if (a.fault.kind == FaultKind::kWriteProtect && !a.Spent()) return true;
   }
   return false;
+}
+
+// A protected chip runs no program or erase: no busy, FAIL set. The pin wins over a
+// counted fault, which only spends a turn when it is what protects.
+bool Chip::RefusedByWp(Die& d) {
+  if (!WriteProtected()) return false;
+  if (!wp_low_) {
+    for (ActiveFault& a : faults_) {
+      if (a.fault.kind == FaultKind::kWriteProtect && !a.Spent()) {
+        ++a.used;
+        break;
+      }
+    }
+  }
+  d.fail = true;
+  return true;
 }
 
 // ---- observation ----------------------------------------------------------------------
@@ -304,6 +317,8 @@ uint16_t Chip::ReadSlow(bool cle, bool ale) {
   }
   if (d->phase == Phase::kAddress && d->address_cycles == 0 &&
       (d->command == kCmdRead || d->command == kCmdReadSpare)) {
+    if (d->ce_high_mid) Note(EventCode::kCeHighMidSequence, d->index, 0);
+    d->ce_high_mid = false;
     d->phase = d->resume;  // 0x00 (or 0x50) alone: output goes on where it was
   }
   switch (d->phase) {
@@ -352,6 +367,8 @@ void Chip::DataIn(Die& d, uint16_t value) {
   if (log_limit_ != 0) LogData(CycleKind::kDataIn, value);
   if (d.phase == Phase::kDataIn) {
     Note(EventCode::kProgramPastPageEnd, d.index, value);
+  } else if (d.phase == Phase::kAddress && d.address_cycles != 0) {
+    Note(EventCode::kAddressCycles, d.index, value, "data before the address is complete");
   } else if (Busy(d)) {
     Note(EventCode::kCommandWhileBusy, d.index, value, "data");
   } else {
@@ -436,7 +453,13 @@ void Chip::Command(Die& d, uint8_t c) {
       }
       return;
     }
-    d.otp_enter_pos = 0;
+    if (d.otp_enter_pos != 0) {
+      d.otp_enter_pos = 0;
+      if (c == otp.enter[0]) {
+        d.otp_enter_pos = 1;
+        return;
+      }
+    }
   }
 
   const uint8_t read_confirm = d.otp_mode ? otp.read_confirm : kCmdReadConfirm;
@@ -458,6 +481,13 @@ void Chip::Command(Die& d, uint8_t c) {
     if (d.ce_high_mid) Note(EventCode::kCeHighMidSequence, d.index, c);
     d.ce_high_mid = false;
     StartErase(d);
+    return;
+  }
+  const bool confirm = c == read_confirm || c == program_confirm || c == kCmdEraseConfirm;
+  if (confirm && d.phase == Phase::kAddress && d.address_cycles != 0) {
+    Note(EventCode::kAddressCycles, d.index, c, "address left incomplete");
+    d.address_cycles = 0;
+    d.phase = Phase::kIdle;
     return;
   }
   if (c == read_confirm && d.phase == Phase::kAddress && d.address_cycles == 0 &&
@@ -642,7 +672,7 @@ Nanos Chip::Timed(const Die& d, CommandKind kind, std::optional<uint32_t> block,
     if (f.kind != FaultKind::kSlow || f.command != kind) continue;
     if (f.die && *f.die != d.index) continue;
     if (f.block && (!block || *f.block != *block)) continue;
-    if (f.times != 0 && a.used >= f.times) continue;
+    if (a.Spent()) continue;
     ++a.used;
     t *= f.factor;
   }
@@ -655,7 +685,9 @@ bool Chip::CheckStuckBusy(Die& d, CommandKind kind, std::optional<uint32_t> bloc
     if (f.kind != FaultKind::kStuckBusy || f.command != kind) continue;
     if (f.die && *f.die != d.index) continue;
     if (f.block && (!block || *f.block != *block)) continue;
-    if (++a.used >= f.from_nth) d.stuck = true;
+    if (a.Spent() || ++a.seen < f.from_nth) continue;
+    ++a.used;
+    d.stuck = true;
   }
   return d.stuck;
 }
@@ -665,7 +697,7 @@ bool Chip::TakeFault(FaultKind kind, uint32_t block, uint32_t page) {
     const Fault& f = a.fault;
     if (f.kind != kind || *f.block != block) continue;
     if (kind == FaultKind::kProgramFail && f.page != page) continue;
-    if (f.times != 0 && a.used >= f.times) continue;
+    if (a.Spent()) continue;
     ++a.used;
     return true;
   }
@@ -703,22 +735,13 @@ void Chip::StartProgram(Die& d) {
   d.phase = Phase::kIdle;
   d.resume = Phase::kIdle;
   d.fail = false;
-  if (WriteProtected()) {
-    for (ActiveFault& a : faults_) {
-      if (a.fault.kind == FaultKind::kWriteProtect && (a.fault.times == 0 || a.used < a.fault.times)) {
-        ++a.used;
-        break;
-      }
-    }
-    d.fail = true;
-    return;
-  }
+  if (RefusedByWp(d)) return;
   ++counters_.pages_programmed;
   const uint32_t ppb = config_.geometry.pages_per_block;
   std::optional<uint32_t> block;
   if (d.otp_target) {
     if (d.otp_programmed[d.otp_index]) {
-      Note(EventCode::kOtpProgramTwice, d.index, program_confirm_value());
+      Note(EventCode::kOtpProgramTwice, d.index, config_.otp.program_confirm);
       d.fail = true;
     } else {
       d.otp[d.otp_index] = d.reg;
@@ -745,17 +768,9 @@ void Chip::StartProgram(Die& d) {
 void Chip::StartErase(Die& d) {
   ++counters_.commands[static_cast<unsigned>(CommandKind::kErase)];
   d.phase = Phase::kIdle;
+  d.resume = Phase::kIdle;
   d.fail = false;
-  if (WriteProtected()) {
-    for (ActiveFault& a : faults_) {
-      if (a.fault.kind == FaultKind::kWriteProtect && (a.fault.times == 0 || a.used < a.fault.times)) {
-        ++a.used;
-        break;
-      }
-    }
-    d.fail = true;
-    return;
-  }
+  if (RefusedByWp(d)) return;
   ++counters_.blocks_erased;
   if (d.otp_mode) {
     Note(EventCode::kOtpNotErasable, d.index, kCmdEraseConfirm);
@@ -799,13 +814,27 @@ void Chip::DoReset(Die& d) {
 
 uint32_t Chip::InjectFault(const Fault& fault) {
   ValidateFault(config_, fault, "fault");
-  ActiveFault a;
+  faults_.emplace_back();
+  ActiveFault& a = faults_.back();
   a.handle = next_fault_++;
   a.fault = fault;
-  faults_.push_back(a);
   switch (fault.kind) {
+    case FaultKind::kRandomFlips: {
+      // The same seed gives the same distinct positions on every read and every host.
+      const uint32_t width = config_.geometry.bus_width;
+      const uint32_t total = page_words_ * width;
+      std::vector<bool> taken(total, false);
+      uint64_t state = fault.seed;
+      while (a.flips.size() < fault.bits) {
+        const auto pos = static_cast<uint32_t>(SplitMix(state) % total);
+        if (taken[pos]) continue;
+        taken[pos] = true;
+        a.flips.push_back(pos);
+      }
+      has_flips_ = true;
+      break;
+    }
     case FaultKind::kBitFlip:
-    case FaultKind::kRandomFlips:
       has_flips_ = true;
       break;
     case FaultKind::kStuckAt0:
@@ -886,22 +915,13 @@ void Chip::ApplyFlips(uint32_t block, uint32_t page, std::vector<uint16_t>& word
     if ((f.kind != FaultKind::kBitFlip && f.kind != FaultKind::kRandomFlips) || *f.block != block || f.page != page) {
       continue;
     }
-    if (f.times != 0 && a.used >= f.times) continue;
+    if (a.Spent()) continue;
     ++a.used;
     if (f.kind == FaultKind::kBitFlip) {
       words[f.word] ^= static_cast<uint16_t>(1u << f.bit);
       continue;
     }
-    // The same seed gives the same distinct positions on every read and every host.
-    const uint64_t total = uint64_t{page_words_} * width;
-    std::vector<uint64_t> chosen;
-    uint64_t state = f.seed;
-    while (chosen.size() < f.bits) {
-      const uint64_t pos = SplitMix(state) % total;
-      if (std::find(chosen.begin(), chosen.end(), pos) != chosen.end()) continue;
-      chosen.push_back(pos);
-      words[pos / width] ^= static_cast<uint16_t>(1u << (pos % width));
-    }
+    for (uint32_t pos : a.flips) words[pos / width] ^= static_cast<uint16_t>(1u << (pos % width));
   }
 }
 
@@ -965,13 +985,6 @@ void Chip::SetCells(uint32_t block, uint32_t page, const std::vector<uint16_t>& 
   const PageStore::Page* next = store_->Intern(scratch_bytes_.data(), page_bytes_);
   store_->Release(pages_[index]);
   pages_[index] = next;
-}
-
-uint32_t Chip::DieOfBlock(uint32_t block) const {
-  for (uint32_t i = 0; i < config_.dies.size(); ++i) {
-    if (block <= config_.dies[i].last_block) return i;
-  }
-  return 0;
 }
 
 void Chip::CheckPlace(uint32_t block, uint32_t page, const char* what) const {

@@ -149,10 +149,13 @@ class Chip {
   };
 
   struct ActiveFault {
-    uint32_t handle;
+    uint32_t handle = 0;
     Fault fault;
-    uint32_t used = 0;  // times it acted
-    bool done = false;  // a one-off mark that appeared
+    uint32_t used = 0;             // times it acted
+    uint32_t seen = 0;             // matching commands, for from_nth
+    bool done = false;             // a one-off mark that appeared
+    std::vector<uint32_t> flips;   // kRandomFlips: bit positions in the page
+    bool Spent() const { return fault.times != 0 && used >= fault.times; }
   };
 
   // Out-of-line halves of the strobes.
@@ -174,6 +177,7 @@ class Chip {
   void DoReset(Die& d);
   bool DecodeRow(const Die& d, uint32_t row, uint32_t& block, uint32_t& page);
   bool WriteProtected() const;
+  bool RefusedByWp(Die& d);
   Nanos Timed(const Die& d, CommandKind kind, std::optional<uint32_t> block, Nanos base);
   bool CheckStuckBusy(Die& d, CommandKind kind, std::optional<uint32_t> block);
   bool TakeFault(FaultKind kind, uint32_t block, uint32_t page);
@@ -183,7 +187,6 @@ class Chip {
   void BlockEvent(MarkTrigger trigger, uint32_t block, uint64_t nth);
   void Note(EventCode code, uint32_t die, uint16_t value, const char* text = nullptr);
   void Log(CycleKind kind, uint32_t die, uint16_t value);
-  uint32_t DieOfBlock(uint32_t block) const;
 
   std::vector<uint16_t> CellWords(uint32_t block, uint32_t page) const;
   void SetCells(uint32_t block, uint32_t page, const std::vector<uint16_t>& words);

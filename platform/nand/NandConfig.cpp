@@ -21,9 +21,6 @@ constexpr uint32_t kMaxSlowFactor = 1'000'000;
 
 std::string Indexed(const char* name, std::size_t i) { return std::string(name) + "[" + std::to_string(i) + "]"; }
 
-uint32_t ColumnCycles(uint32_t style) { return style <= 1 ? 1 : 2; }
-uint32_t RowCycles(uint32_t style) { return style == 0 || style == 2 || style == 4 ? 2 : 3; }
-
 bool IsStandardCommand(uint8_t c) {
   switch (c) {
     case 0x00: case 0x10: case 0x30: case 0x50: case 0x60:
@@ -140,6 +137,9 @@ void ValidateFault(const ChipConfig& c, const Fault& f, const std::string& field
     if (f.command != CommandKind::kRead && f.command != CommandKind::kProgram &&
         f.command != CommandKind::kErase && f.command != CommandKind::kReset) {
       Refuse(field + ".command", static_cast<unsigned>(f.command), "is not a command that makes the chip busy");
+    }
+    if (f.command == CommandKind::kReset && f.block) {
+      Refuse(field + ".block", *f.block, "is given for RESET, which addresses no block");
     }
   }
   if ((f.kind == FaultKind::kStuckBusy || f.kind == FaultKind::kMarkAppears) && f.from_nth == 0) {

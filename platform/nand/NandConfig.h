@@ -23,6 +23,13 @@ constexpr uint32_t kMaxIdBytes = 16;
 constexpr uint32_t kMaxOtpEnterBytes = 14;
 constexpr uint32_t kCePin = 8;  // the chip enable every die shares unless it has its own
 
+// Address cycles of a style: one column cycle for styles 0 and 1, else two; two row
+// cycles for styles 0, 2 and 4, else three. Low byte first.
+constexpr uint32_t ColumnCycles(uint32_t ale_style) { return ale_style <= 1 ? 1 : 2; }
+constexpr uint32_t RowCycles(uint32_t ale_style) {
+  return ale_style == 0 || ale_style == 2 || ale_style == 4 ? 2 : 3;
+}
+
 struct Geometry {
   uint32_t blocks = 1024;          // over all dies
   uint32_t pages_per_block = 64;
