@@ -369,6 +369,8 @@ void Chip::DataIn(Die& d, uint16_t value) {
     Note(EventCode::kProgramPastPageEnd, d.index, value);
   } else if (d.phase == Phase::kAddress && d.address_cycles != 0) {
     Note(EventCode::kAddressCycles, d.index, value, "data before the address is complete");
+    d.address_cycles = 0;
+    d.phase = Phase::kIdle;
   } else if (Busy(d)) {
     Note(EventCode::kCommandWhileBusy, d.index, value, "data");
   } else {
