@@ -366,6 +366,7 @@ uint16_t Chip::DataOut(Die& d) {
 void Chip::DataIn(Die& d, uint16_t value) {
   if (log_limit_ != 0) LogData(CycleKind::kDataIn, value);
   if (d.phase == Phase::kDataIn) {
+    ++counters_.words_in;
     Note(EventCode::kProgramPastPageEnd, d.index, value);
   } else if (d.phase == Phase::kAddress && d.address_cycles != 0) {
     Note(EventCode::kAddressCycles, d.index, value, "data before the address is complete");

@@ -15,8 +15,8 @@ struct Counters {
   uint64_t pages_read = 0;        // array to page register (READ and OTP READ)
   uint64_t pages_programmed = 0;  // programs that ran (failed ones included)
   uint64_t blocks_erased = 0;     // erases that ran (failed ones included)
-  uint64_t words_in = 0;          // data strobes into the page register
-  uint64_t words_out = 0;         // data strobes out of the page register
+  uint64_t words_in = 0;          // data strobes of a program, past the page end too
+  uint64_t words_out = 0;         // data strobes of a READ's output, past the page end too
   uint64_t status_reads = 0;
   uint64_t id_reads = 0;
   Nanos busy_ns = 0;              // time the dies spent busy (a RESET cuts a busy short)
