@@ -615,25 +615,30 @@ void Chip::AddressCycle(Die& d, uint8_t value) {
   uint32_t row = 0;
   for (uint32_t i = 0; i < rc; ++i) row |= uint32_t{d.address[cc + i]} << (8 * i);
 
+  // An address outside the die is one violation; the rest of its sequence is taken
+  // and does nothing.
   d.otp_target = false;
+  d.void_target = false;
   if (d.otp_mode && !row_only) {
     const OtpConfig& o = config_.otp;
     const uint32_t first = o.block * g.pages_per_block + o.first_page;
     if (row < first || row - first >= o.pages) {
       Note(EventCode::kAddressOutOfRange, d.index, value, "row outside the OTP pages");
-      d.phase = Phase::kIdle;
-      return;
+      d.void_target = true;
+    } else {
+      d.otp_target = true;
+      d.otp_index = row - first;
+      d.block = o.block;
+      d.page = o.first_page + d.otp_index;
     }
-    d.otp_target = true;
-    d.otp_index = row - first;
-    d.block = o.block;
-    d.page = o.first_page + d.otp_index;
   } else if (!DecodeRow(d, row, d.block, d.page)) {
     Note(EventCode::kAddressOutOfRange, d.index, value);
-    d.phase = Phase::kIdle;
-    return;
+    d.void_target = true;
   }
-  if (!log_.empty() && log_limit_ != 0) {
+  if (d.void_target) {
+    d.block = 0;
+    d.page = 0;
+  } else if (!log_.empty() && log_limit_ != 0) {
     LogEntry& e = log_.back();
     e.block = d.block;
     e.page = d.page;
@@ -660,6 +665,14 @@ void Chip::AddressCycle(Die& d, uint8_t value) {
       return;
     }
   }
+}
+
+bool Chip::DropVoid(Die& d) {
+  if (!d.void_target) return false;
+  d.void_target = false;
+  d.phase = Phase::kIdle;
+  d.resume = Phase::kIdle;
+  return true;
 }
 
 void Chip::StartBusy(Die& d, Nanos dt) {
@@ -708,6 +721,7 @@ bool Chip::TakeFault(FaultKind kind, uint32_t block, uint32_t page) {
 }
 
 void Chip::StartRead(Die& d) {
+  if (DropVoid(d)) return;
   ++counters_.commands[static_cast<unsigned>(CommandKind::kRead)];
   ++counters_.pages_read;
   if (d.otp_target) {
@@ -734,6 +748,7 @@ void Chip::StartRead(Die& d) {
 }
 
 void Chip::StartProgram(Die& d) {
+  if (DropVoid(d)) return;
   ++counters_.commands[static_cast<unsigned>(CommandKind::kProgram)];
   d.phase = Phase::kIdle;
   d.resume = Phase::kIdle;
@@ -769,6 +784,7 @@ void Chip::StartProgram(Die& d) {
 }
 
 void Chip::StartErase(Die& d) {
+  if (DropVoid(d)) return;
   ++counters_.commands[static_cast<unsigned>(CommandKind::kErase)];
   d.phase = Phase::kIdle;
   d.resume = Phase::kIdle;

@@ -142,6 +142,7 @@ class Chip {
     uint32_t block = 0;           // chip block and page the addressed command works on
     uint32_t page = 0;
     bool otp_target = false;      // the address reached OTP page otp_index
+    bool void_target = false;     // the address was outside the die: the sequence does nothing
     uint32_t otp_index = 0;
     std::vector<uint16_t> reg;
     std::vector<std::vector<uint16_t>> otp;   // words per OTP page; empty = erased
@@ -171,6 +172,7 @@ class Chip {
   uint16_t StatusValue(const Die& d) const;
   bool Busy(const Die& d) const { return d.stuck || clock::Now() < d.busy_until; }
   void StartBusy(Die& d, Nanos dt);
+  bool DropVoid(Die& d);
   void StartRead(Die& d);
   void StartProgram(Die& d);
   void StartErase(Die& d);

@@ -275,6 +275,7 @@ TEST_F(ChipTest, TwoDiesInBothNumberings) {
     // Die 0 knows only its own blocks; in chip numbering 2053 is not one of them.
     EXPECT_EQ(drive.Run("H L0 C90 A00 R*2"), (std::vector<uint16_t>{0xFF2C, 0xFFD3}));
     drive.Run("C80 @" + block + ".1.0 D00 C10 W");
+    EXPECT_EQ(chip.Violations(), from_die_start ? 0u : 1u) << Events(chip);
     EXPECT_EQ(chip.CountOf(EventCode::kAddressOutOfRange), from_die_start ? 0u : 1u);
     EXPECT_EQ(chip.PeekPage(5, 1)[0], from_die_start ? 0x00 : 0xFF);
 
