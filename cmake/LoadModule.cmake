@@ -7,6 +7,13 @@ if(NOT NANDALG_LM_IDENTITY MATCHES "^[0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-9A-F][0-
 endif()
 target_compile_definitions(nand_platform PRIVATE NANDALG_LM_IDENTITY="${NANDALG_LM_IDENTITY}")
 
+# The host's side of the signal exchange reaches into the module's classes (their type
+# information, under the sanitizers), so it comes only with the module.
+set(NANDALG_LINK_SOURCES ${CMAKE_SOURCE_DIR}/platform/host/ModuleLink.cpp ${CMAKE_SOURCE_DIR}/platform/sim/LoadModule.cpp)
+get_target_property(_nandalg_platform_sources nand_platform SOURCES)
+list(REMOVE_ITEM _nandalg_platform_sources ${NANDALG_LINK_SOURCES})
+set_property(TARGET nand_platform PROPERTY SOURCES ${_nandalg_platform_sources})
+
 if(NOT TARGET nand_module)
   return()
 endif()
@@ -36,3 +43,8 @@ add_library(nand_signature OBJECT ${NANDALG_SIGNATURE_SOURCE} ${_nandalg_sig_hea
 add_dependencies(nand_signature nand_signature_digest)
 target_include_directories(nand_signature PRIVATE ${NANDALG_MODULE_INCLUDES} ${_nandalg_sig_dir})
 target_compile_options(nand_signature PRIVATE ${NANDALG_WARNINGS})
+
+add_library(nand_module_link OBJECT ${NANDALG_LINK_SOURCES})
+target_include_directories(nand_module_link PRIVATE ${CMAKE_SOURCE_DIR}/platform ${CMAKE_SOURCE_DIR}/include)
+target_compile_options(nand_module_link PRIVATE ${NANDALG_WARNINGS})
+set(NANDALG_SIGNATURE_HEADER ${_nandalg_sig_header})

@@ -4,7 +4,7 @@
 
 namespace {
 
-// Until the engine is in place this build has no algorithm to offer: a failed load.
+// Without an engine this build has no algorithm to offer: a failed load.
 FlashAlg64* NoAlgorithm(DEVPARMS*, DEVPINS*, DEVSECTORS*, const StdNandParamsPins*, const TDeviceIdArray*, bool) {
   return nullptr;
 }
@@ -16,7 +16,7 @@ constinit AlgoFactory g_factory = NoAlgorithm;
 HBAlgorithm* AlgoCreate() {
   using namespace DeviceDef;
   FlashAlg64* alg = g_factory(&_parms, &_pins, _sects, &alg_params, &tDevIDArray, false);
-  // The host holds the object by its HBAlgorithm view, the one inside its FlashAlg base.
+  // The host holds the object by the HBAlgorithm inside its FlashAlg base.
   return alg ? static_cast<FlashAlg*>(alg) : nullptr;
 }
 
@@ -25,5 +25,3 @@ AlgoFactory AlgoFactorySet(AlgoFactory factory) {
   g_factory = factory ? factory : NoAlgorithm;
   return old;
 }
-
-AlgoFactory AlgoFactoryGet() { return g_factory; }

@@ -14,8 +14,9 @@ const SIGSELECT kAnySig[] = {0};
 // A host abort raised on this process would end it and leave the host waiting for an
 // answer that never comes; it is traced here and the signal is answered as usual.
 void TraceAbort(const char* call, const HostAbort& abort) {
-  dbgprintf("LmAlgInit(): %s aborted: error %u at %s line %u\n", call, static_cast<unsigned>(abort.code),
-            abort.file.c_str(), static_cast<unsigned>(abort.line));
+  dbgprintf("LmAlgInit(): %s aborted: error %u at %s line %u%s%s\n", call, static_cast<unsigned>(abort.code),
+            abort.file.c_str(), static_cast<unsigned>(abort.line), abort.has_message ? ": " : "",
+            abort.message.c_str());
 }
 
 HBAlgorithm* Create() {

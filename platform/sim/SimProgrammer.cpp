@@ -33,6 +33,7 @@ SimProgrammer::SimProgrammer(const ProgrammerConfig& config) {
 }
 
 SimProgrammer::~SimProgrammer() {
+  link_.reset();
   // The host takes its socket states back before the register file goes.
   host_->SetSocketStatePort(nullptr);
   registers_.reset();

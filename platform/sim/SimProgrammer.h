@@ -20,6 +20,7 @@
 #include "board/Board.h"
 #include "fpga/Registers.h"
 #include "host/HostConfig.h"
+#include "host/ModuleLink.h"
 #include "host/SimHost.h"
 
 namespace sim {
@@ -47,10 +48,21 @@ class SimProgrammer {
   Board& BoardModel() { return *board_; }
   FpgaRegisters& Registers() { return *registers_; }
 
+  // Starts the load module on this programmer's host and exchanges the pointers (see
+  // ModuleLink): the link, loaded or with the reason it is not. A link this programmer
+  // made before is unloaded first; the programmer unloads its link before its host goes.
+  // Only binaries that link the module have it.
+  ModuleLink& LoadModule(const ose::ModuleImage& image = ose::LinkedModule());
+  // The last link LoadModule made, null before.
+  ModuleLink* Module() { return link_.get(); }
+
  private:
   std::unique_ptr<SimHost> host_;
   std::unique_ptr<Board> board_;
   std::unique_ptr<FpgaRegisters> registers_;
+  // Deleted through a pointer that LoadModule sets, so that a programmer without a module
+  // needs nothing of the link.
+  std::unique_ptr<ModuleLink, void (*)(ModuleLink*)> link_{nullptr, nullptr};
 };
 
 }  // namespace sim

@@ -139,6 +139,7 @@ TEST_F(KernelTest, ReceiveTakesTheOldestSignalTheSelectionTakesAndLeavesTheRestI
 TEST_F(KernelTest, BuffersCarryTheirNumberAndContentAndEveryCallIsRecorded) {
   struct Seen {
     SIGSELECT first_word = 0;
+    OSBUFSIZE size = 0;
     bool aligned = false;
     bool own_sender = false;
     sim::clock::Nanos before = 0, after = 0;
@@ -146,6 +147,7 @@ TEST_F(KernelTest, BuffersCarryTheirNumberAndContentAndEveryCallIsRecorded) {
   Start([&] {
     SIGNAL* big = alloc(0x1000, 42);
     seen.first_word = big->sig_no;
+    seen.size = sigsize(&big);
     seen.aligned = reinterpret_cast<uintptr_t>(big) % alignof(void*) == 0;
     std::fill_n(reinterpret_cast<unsigned char*>(big) + sizeof(SIGSELECT), 0x1000 - sizeof(SIGSELECT), 0x5A);
     const PROCESS from = sender(&big);
@@ -165,6 +167,8 @@ TEST_F(KernelTest, BuffersCarryTheirNumberAndContentAndEveryCallIsRecorded) {
   EXPECT_EQ(reply->probe.tag, 0xC0FFEEu);
   EXPECT_EQ(sender(&reply), App());
   EXPECT_EQ(seen.first_word, 42u);
+  EXPECT_EQ(seen.size, 0x1000u);
+  EXPECT_EQ(sigsize(&reply), sizeof(Probe));
   EXPECT_TRUE(seen.aligned);
   EXPECT_TRUE(seen.own_sender);
   EXPECT_EQ(seen.after - seen.before, 10'000'000u);
@@ -183,9 +187,9 @@ TEST_F(KernelTest, BuffersCarryTheirNumberAndContentAndEveryCallIsRecorded) {
   for (const CallRecord& r : Calls())
     if (r.process == "lm_alg_main")
       app_calls.push_back(std::string(CallName(r.call)) + " " + std::to_string(r.signo) + " " + std::to_string(r.size));
-  const std::vector<std::string> expected = {"alloc 42 4096",    "sender 42 4096", "current_process 0 0",
-                                             "free_buf 42 4096", "delay 0 10",     "alloc 43 8",
-                                             "send 43 8"};
+  const std::vector<std::string> expected = {"alloc 42 4096",       "sigsize 42 4096",  "sender 42 4096",
+                                             "current_process 0 0", "free_buf 42 4096", "delay 0 10",
+                                             "alloc 43 8",          "send 43 8"};
   EXPECT_EQ(app_calls, expected);
 
   // delay needs no process: the engine's power-up runs on whatever thread the host has.
