@@ -46,7 +46,12 @@ void ModuleLink::Forget() {
 
 union SIGNAL* ModuleLink::Await(SIGSELECT signo, const char* what) {
   const SIGSELECT only[] = {1, signo};
-  if (union SIGNAL* sig = ose::ReceiveUnlessQuiescent(only)) return sig;
+  if (union SIGNAL* sig = ose::ReceiveUnlessQuiescent(only)) {
+    // The module goes on after its send (a trace line, a free): let it finish before the
+    // host touches anything.
+    ose::AwaitQuiescence();
+    return sig;
+  }
   static const SIGSELECT any[] = {0};
   if (union SIGNAL* other = ose::ReceiveUnlessQuiescent(any)) {
     const SIGSELECT number = other->sigNo;

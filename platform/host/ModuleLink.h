@@ -3,6 +3,8 @@
 // ends the module again.
 //
 // Contract:
+// - After every reply the link waits until the module is quiescent again, so that the
+//   module thread's work after its send is done before the host goes on.
 // - One thread drives a link: the one that called Load. It attaches to the kernel as the
 //   process "host" for the module's life, so that the module's replies reach it.
 // - Load: starts the module (a module still running in this process is ended first, and

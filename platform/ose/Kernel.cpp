@@ -438,6 +438,15 @@ bool Quiescent() {
   return QuiescentLocked();
 }
 
+void AwaitQuiescence() {
+  Lock lock(K().m);
+  if (IsModule(Current())) {
+    ContractViolation("kernel: quiescence awaited by a module process");
+    return;
+  }
+  K().changed.wait(lock, [] { return QuiescentLocked(); });
+}
+
 union SIGNAL* ReceiveUnlessQuiescent(const SIGSELECT* selection) {
   return Receive(selection, Waiting::kUnlessQuiescent);
 }

@@ -101,6 +101,10 @@ PROCESS FindProcess(const std::string& name);
 void AwaitModuleEnd();
 
 bool Quiescent();
+// For a thread outside the module: returns once the module is quiescent, so that what a
+// module process did after its last send (a trace line, a free) is done and ordered
+// before the caller's next step.
+void AwaitQuiescence();
 // receive for a host process: null when the module is quiescent and nothing the
 // selection takes is queued at the caller.
 union SIGNAL* ReceiveUnlessQuiescent(const SIGSELECT* selection);

@@ -200,12 +200,14 @@ TEST_F(KernelTest, BuffersCarryTheirNumberAndContentAndEveryCallIsRecorded) {
 }
 
 TEST_F(KernelTest, QuiescenceTellsWhenNoAnswerCanCome) {
-  Start([] {
+  int echoed = 0;  // written by the module after each send
+  Start([&] {
     static const SIGSELECT three[] = {1, 3};
     for (;;) {
       SIGNAL* s = receive(three);
       const PROCESS from = sender(&s);
       send(&s, from);
+      ++echoed;
     }
   });
   static const SIGSELECT any[] = {0};
@@ -221,6 +223,9 @@ TEST_F(KernelTest, QuiescenceTellsWhenNoAnswerCanCome) {
   ASSERT_NE(echo, nullptr);
   EXPECT_EQ(echo->probe.tag, 77u);
   free_buf(&echo);
+  // What the process does after its send is done once it is quiescent again.
+  AwaitQuiescence();
+  EXPECT_EQ(echoed, 1);
   // Right after its answer the process may still be on its way back to receive.
   EXPECT_EQ(ReceiveUnlessQuiescent(any), nullptr);
   EXPECT_TRUE(Quiescent());
