@@ -106,14 +106,9 @@ void Chip::SetPower(bool on) {
   if (on == powered_) return;
   powered_ = on;
   for (Die& d : dies_) {
-    d.busy_until = 0;
+    CutBusy(d);
     d.stuck = false;
-    d.fail = false;
-    d.otp_mode = false;
-    d.otp_enter_pos = 0;
-    d.phase = Phase::kIdle;
-    d.resume = Phase::kIdle;
-    d.ce_high_mid = false;
+    ToIdle(d);
     if (on) std::fill(d.reg.begin(), d.reg.end(), data_mask_);
   }
   if (on) {
@@ -379,6 +374,17 @@ void Chip::DataIn(Die& d, uint16_t value) {
   }
 }
 
+// k data strobes moved at once leave what k single strobes would.
+void Chip::CountBurst(Die& d, CycleKind kind, uint16_t first, std::size_t k) {
+  d.column += static_cast<uint32_t>(k);
+  cycles_ += k;
+  (kind == CycleKind::kDataIn ? counters_.words_in : counters_.words_out) += k;
+  if (log_limit_ != 0) {
+    LogData(kind, first);
+    log_.back().count += static_cast<uint32_t>(k - 1);
+  }
+}
+
 void Chip::WriteBurst(const uint16_t* words, std::size_t n) {
   Die* d = sel_;
   if (d != nullptr && d->phase == Phase::kDataIn && d->column < page_words_ && n != 0) {
@@ -389,13 +395,7 @@ void Chip::WriteBurst(const uint16_t* words, std::size_t n) {
     } else {
       for (std::size_t i = 0; i < k; ++i) dst[i] = static_cast<uint16_t>(words[i] & data_mask_);
     }
-    d->column += static_cast<uint32_t>(k);
-    cycles_ += k;
-    counters_.words_in += k;
-    if (log_limit_ != 0) {
-      LogData(CycleKind::kDataIn, words[0]);
-      log_.back().count += static_cast<uint32_t>(k - 1);
-    }
+    CountBurst(*d, CycleKind::kDataIn, words[0], k);
     words += k;
     n -= k;
   }
@@ -412,13 +412,7 @@ void Chip::ReadBurst(uint16_t* words, std::size_t n) {
     } else {
       for (std::size_t i = 0; i < k; ++i) words[i] = static_cast<uint16_t>(src[i] | out_high_);
     }
-    d->column += static_cast<uint32_t>(k);
-    cycles_ += k;
-    counters_.words_out += k;
-    if (log_limit_ != 0) {
-      LogData(CycleKind::kDataOut, words[0]);
-      log_.back().count += static_cast<uint32_t>(k - 1);
-    }
+    CountBurst(*d, CycleKind::kDataOut, words[0], k);
     words += k;
     n -= k;
   }
@@ -747,13 +741,19 @@ void Chip::StartRead(Die& d) {
   StartBusy(d, Timed(d, CommandKind::kRead, block, config_.timings.t_r));
 }
 
-void Chip::StartProgram(Die& d) {
-  if (DropVoid(d)) return;
-  ++counters_.commands[static_cast<unsigned>(CommandKind::kProgram)];
+// What a program and an erase share before they touch the cells: false when the
+// command does not run (a void address, WP#).
+bool Chip::BeginWrite(Die& d, CommandKind kind) {
+  if (DropVoid(d)) return false;
+  ++counters_.commands[static_cast<unsigned>(kind)];
   d.phase = Phase::kIdle;
   d.resume = Phase::kIdle;
   d.fail = false;
-  if (RefusedByWp(d)) return;
+  return !RefusedByWp(d);
+}
+
+void Chip::StartProgram(Die& d) {
+  if (!BeginWrite(d, CommandKind::kProgram)) return;
   ++counters_.pages_programmed;
   const uint32_t ppb = config_.geometry.pages_per_block;
   std::optional<uint32_t> block;
@@ -784,12 +784,7 @@ void Chip::StartProgram(Die& d) {
 }
 
 void Chip::StartErase(Die& d) {
-  if (DropVoid(d)) return;
-  ++counters_.commands[static_cast<unsigned>(CommandKind::kErase)];
-  d.phase = Phase::kIdle;
-  d.resume = Phase::kIdle;
-  d.fail = false;
-  if (RefusedByWp(d)) return;
+  if (!BeginWrite(d, CommandKind::kErase)) return;
   ++counters_.blocks_erased;
   if (d.otp_mode) {
     Note(EventCode::kOtpNotErasable, d.index, kCmdEraseConfirm);
@@ -813,18 +808,28 @@ void Chip::StartErase(Die& d) {
   StartBusy(d, Timed(d, CommandKind::kErase, d.block, config_.timings.t_bers));
 }
 
-void Chip::DoReset(Die& d) {
+// Busy ends now; the time not spent is not counted.
+void Chip::CutBusy(Die& d) {
   const Nanos now = clock::Now();
-  if (!d.stuck && now < d.busy_until) {
-    Note(EventCode::kResetWhileBusy, d.index, kCmdReset);
-    counters_.busy_ns -= d.busy_until - now;
-  }
+  if (now < d.busy_until) counters_.busy_ns -= d.busy_until - now;
   d.busy_until = now;
+}
+
+// What RESET and power leave: no sequence, no FAIL, out of OTP mode.
+void Chip::ToIdle(Die& d) {
   d.fail = false;
   d.otp_mode = false;
   d.otp_enter_pos = 0;
   d.phase = Phase::kIdle;
   d.resume = Phase::kIdle;
+  d.ce_high_mid = false;
+  d.void_target = false;
+}
+
+void Chip::DoReset(Die& d) {
+  if (!d.stuck && clock::Now() < d.busy_until) Note(EventCode::kResetWhileBusy, d.index, kCmdReset);
+  CutBusy(d);
+  ToIdle(d);
   CheckStuckBusy(d, CommandKind::kReset, std::nullopt);
   StartBusy(d, Timed(d, CommandKind::kReset, std::nullopt, config_.timings.t_rst));
 }

@@ -163,6 +163,7 @@ class Chip {
   void WriteSlow(bool cle, bool ale, uint16_t value);
   uint16_t ReadSlow(bool cle, bool ale);
   void LogData(CycleKind kind, uint16_t value);
+  void CountBurst(Die& d, CycleKind kind, uint16_t first, std::size_t k);
 
   void Reselect();
   void Command(Die& d, uint8_t value);
@@ -173,10 +174,13 @@ class Chip {
   bool Busy(const Die& d) const { return d.stuck || clock::Now() < d.busy_until; }
   void StartBusy(Die& d, Nanos dt);
   bool DropVoid(Die& d);
+  bool BeginWrite(Die& d, CommandKind kind);
   void StartRead(Die& d);
   void StartProgram(Die& d);
   void StartErase(Die& d);
   void DoReset(Die& d);
+  void CutBusy(Die& d);
+  void ToIdle(Die& d);
   bool DecodeRow(const Die& d, uint32_t row, uint32_t& block, uint32_t& page);
   bool WriteProtected() const;
   bool RefusedByWp(Die& d);

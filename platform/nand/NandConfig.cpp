@@ -181,33 +181,30 @@ ChipConfig Preset(uint8_t maker) {
 }
 
 ChipConfig TestDeviceX8(uint32_t main_bytes, uint32_t dies) {
+  struct Part {
+    uint32_t main, spare, style;
+    bool two_cycle_read;
+    std::vector<uint8_t> id;
+  };
+  static const Part kParts[] = {
+      {512, 16, 1, false, {0x2C, 0xDA}},
+      {2048, 64, 3, true, {0x2C, 0xD3, 0x90, 0x95, 0x54}},
+      {4096, 224, 3, true, {0x2C, 0xD5, 0x94, 0x3E, 0x74}},
+  };
+  const Part* part = nullptr;
+  for (const Part& p : kParts) {
+    if (p.main == main_bytes) part = &p;
+  }
+  if (part == nullptr) Refuse("main_bytes", main_bytes, "has no x8 test device (512, 2048 or 4096)");
   ChipConfig c;
   c.geometry.bus_width = 8;
   c.geometry.blocks = 4096;
   c.geometry.pages_per_block = 128;
-  switch (main_bytes) {
-    case 512:
-      c.geometry.main_words = 512;
-      c.geometry.spare_words = 16;
-      c.geometry.ale_style = 1;
-      c.geometry.two_cycle_read = false;
-      c.id_bytes = {0x2C, 0xDA};
-      break;
-    case 2048:
-      c.geometry.main_words = 2048;
-      c.geometry.spare_words = 64;
-      c.geometry.ale_style = 3;
-      c.id_bytes = {0x2C, 0xD3, 0x90, 0x95, 0x54};
-      break;
-    case 4096:
-      c.geometry.main_words = 4096;
-      c.geometry.spare_words = 224;
-      c.geometry.ale_style = 3;
-      c.id_bytes = {0x2C, 0xD5, 0x94, 0x3E, 0x74};
-      break;
-    default:
-      Refuse("main_bytes", main_bytes, "has no x8 test device (512, 2048 or 4096)");
-  }
+  c.geometry.main_words = part->main;
+  c.geometry.spare_words = part->spare;
+  c.geometry.ale_style = part->style;
+  c.geometry.two_cycle_read = part->two_cycle_read;
+  c.id_bytes = part->id;
   if (dies == 0 || dies > kMaxDies || c.geometry.blocks % dies != 0) {
     Refuse("dies", dies, "do not split 4096 blocks evenly");
   }

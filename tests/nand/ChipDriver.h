@@ -26,7 +26,10 @@ namespace nand_test {
 
 using sim::nand::Chip;
 using sim::nand::ChipConfig;
+using sim::nand::CommandKind;
 using sim::nand::EventCode;
+using sim::nand::Fault;
+using sim::nand::FaultKind;
 
 // The cycles of an address in the chip's style, low byte first.
 inline std::vector<uint8_t> AddressCycles(const ChipConfig& c, uint32_t column, uint32_t row, bool row_only) {
@@ -104,6 +107,31 @@ class ChipDriver {
 
   Chip& chip_;
 };
+
+// Faults in one line: one at a place, one on a command kind, one counted.
+inline Fault At(FaultKind kind, uint32_t block, uint32_t page = 0, uint32_t word = 0, uint32_t bit = 0) {
+  Fault f;
+  f.kind = kind;
+  f.block = block;
+  f.page = page;
+  f.word = word;
+  f.bit = bit;
+  return f;
+}
+
+inline Fault Times(Fault f, uint32_t times) {
+  f.times = times;
+  return f;
+}
+
+inline Fault Busy(FaultKind kind, CommandKind command, uint32_t from_nth = 1, uint32_t times = 0) {
+  Fault f;
+  f.kind = kind;
+  f.command = command;
+  f.from_nth = from_nth;
+  f.times = times;
+  return f;
+}
 
 // A case's name as a test name: letters and digits, the rest as '_'.
 inline std::string TestName(const char* name) {

@@ -263,7 +263,8 @@ TEST_F(ChipTest, TwoDiesInBothNumberings) {
     const uint32_t addressed = from_die_start ? 5 : 2053;  // chip block 2053 on die 1
     const std::string block = std::to_string(addressed);
 
-    EXPECT_EQ(drive.Run("H L1 C90 A00 R*3"), (std::vector<uint16_t>{0xFF2C, 0xFFDC, 0xFF90}));
+    // Maker, the die's device byte, the extra bytes, then from the first again.
+    EXPECT_EQ(drive.Run("H L1 C90 A00 R*6"), (std::vector<uint16_t>{0xFF2C, 0xFFDC, 0xFF90, 0xFF95, 0xFF54, 0xFF2C}));
     drive.Run("C80 @" + block + ".1.0 D5A C10 W");
     EXPECT_EQ(chip.PeekPage(2053, 1)[0], 0x5A);
     EXPECT_EQ(chip.PeekPage(5, 1)[0], 0xFF);

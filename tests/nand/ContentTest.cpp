@@ -13,8 +13,6 @@
 namespace nand_test {
 namespace {
 
-using sim::nand::Fault;
-using sim::nand::FaultKind;
 using sim::nand::Mark;
 using sim::nand::MarkWidth;
 using sim::nand::PageStore;
@@ -270,36 +268,10 @@ TEST_F(ChipTest, BadConfigurationIsRefused) {
       {[](ChipConfig& c) { c.factory_marks = {{0, 0, 32, 0, MarkWidth::kWord}}; }, "factory_marks[0].spare_word: 32 "},
       {[](ChipConfig& c) { c.factory_marks = {{0, 0, 0, 0x100, MarkWidth::kLowByte}}; }, "factory_marks[0].value: 256 "},
       {[](ChipConfig& c) { c.faults = {Fault{}}; }, "faults[0].block: "},
-      {[](ChipConfig& c) {
-         Fault f;
-         f.block = 3;
-         f.page = 64;
-         c.faults = {f};
-       },
-       "faults[0].page: 64 "},
-      {[](ChipConfig& c) {
-         Fault f;
-         f.kind = FaultKind::kBitFlip;
-         f.block = 3;
-         f.bit = 16;
-         c.faults = {f};
-       },
-       "faults[0].bit: 16 "},
-      {[](ChipConfig& c) {
-         Fault f;
-         f.kind = FaultKind::kStuckBusy;
-         f.command = sim::nand::CommandKind::kStatus;
-         c.faults = {f};
-       },
-       "faults[0].command: "},
-      {[](ChipConfig& c) {
-         Fault f;
-         f.kind = FaultKind::kEraseFail;
-         f.block = 3;
-         f.die = 1;
-         c.faults = {f};
-       },
-       "faults[0].die: 1 "},
+      {[](ChipConfig& c) { c.faults = {At(FaultKind::kProgramFail, 3, 64)}; }, "faults[0].page: 64 "},
+      {[](ChipConfig& c) { c.faults = {At(FaultKind::kBitFlip, 3, 0, 0, 16)}; }, "faults[0].bit: 16 "},
+      {[](ChipConfig& c) { c.faults = {Busy(FaultKind::kStuckBusy, CommandKind::kStatus)}; }, "faults[0].command: "},
+      {[](ChipConfig& c) { c.faults = {At(FaultKind::kEraseFail, 3)}, c.faults[0].die = 1; }, "faults[0].die: 1 "},
       {[](ChipConfig& c) { c.otp.enter.assign(15, 0xA5), c.otp.pages = 1; }, "otp.enter: 15 "},
       {[](ChipConfig& c) { c.otp.pages = 2; }, "otp.pages: 2 "},
       {[](ChipConfig& c) { c.otp.enter = {0xA5}, c.otp.pages = 1, c.otp.first_page = 64; }, "otp.pages: 1 "},

@@ -12,9 +12,6 @@
 namespace nand_test {
 namespace {
 
-using sim::nand::CommandKind;
-using sim::nand::Fault;
-using sim::nand::FaultKind;
 using sim::nand::MarkTrigger;
 using sim::nand::Preset;
 using sim::nand::TestDeviceX8;
@@ -62,30 +59,6 @@ TEST_F(ChipTest, ReadyBitMoved) {
   Chip chip(config);
   PowerUp(chip);
   EXPECT_EQ(ChipDriver(chip).Run("C00 @0.0.0 C30 C70 R W R"), (std::vector<uint16_t>{0x80, 0xA8}));
-}
-
-Fault At(FaultKind kind, uint32_t block, uint32_t page = 0, uint32_t word = 0, uint32_t bit = 0) {
-  Fault f;
-  f.kind = kind;
-  f.block = block;
-  f.page = page;
-  f.word = word;
-  f.bit = bit;
-  return f;
-}
-
-Fault Times(Fault f, uint32_t times) {
-  f.times = times;
-  return f;
-}
-
-Fault Busy(FaultKind kind, CommandKind command, uint32_t from_nth = 1, uint32_t times = 0) {
-  Fault f;
-  f.kind = kind;
-  f.command = command;
-  f.from_nth = from_nth;
-  f.times = times;
-  return f;
 }
 
 Fault Appears(MarkTrigger trigger, uint32_t block, uint32_t page, uint32_t nth = 1) {
@@ -189,6 +162,7 @@ TEST_F(ChipTest, MarksAppearOnDemandAndAtTheNthPowerOn) {
   EXPECT_FALSE(marked(11, 1));
   chip.SetPower(true);
   EXPECT_TRUE(marked(11, 1));
+  EXPECT_TRUE(marked(10, 0));  // content outlives the power cycle
   // An erase takes an appeared mark away like any other content; it does not come back.
   ChipDriver(chip).Run("C60 #10 CD0 W");
   chip.TriggerMarks();
