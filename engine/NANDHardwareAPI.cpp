@@ -450,8 +450,4 @@ void NANDHardwareAPI::RestoreHWDefaults() {
   LM_Phapi::SetFPGAAccessWS(-1);
   m_flashapi_p->AccessTimingSet(0);
   if (m_ModeReg) bus::Write16(m_ModeReg, static_cast<uint16_t>(bus::Read16(m_ModeReg) & ~kModeLegacy));
-  if (m_SMPresent) {
-    SM_ResetSwitchMask();
-    SM_Clear();
-  }
 }

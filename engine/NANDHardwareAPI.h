@@ -97,8 +97,8 @@ class NANDHardwareAPI {
   // State-machine registers back to 0 and checked.
   void SetFPGADefaults();
   // Legacy mode off, chip-select wait states and host access timing back to their
-  // defaults, the legacy mode bit cleared; with a state machine it gets the bus back and
-  // is reset.
+  // defaults, the legacy mode bit cleared. Nothing without a host. An unknown board
+  // raises ERR_BOARD_TYPE on the way.
   void RestoreHWDefaults();
 
   [[noreturn]] void ExceptionThrow(uint32_t code, uint16_t line, const char* file, const char* message);

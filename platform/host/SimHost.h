@@ -52,7 +52,7 @@ struct HostAddressTable {
 
 // The FPGA register ids the module asks for (the hardware services and the NAND
 // interface driver); a table that installs them all passes SetAddressTable's check.
-inline const std::vector<uint32_t> kModuleFpgaRegIds{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15, 16, 21, 26};
+inline const std::vector<uint32_t> kModuleFpgaRegIds{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15, 16, 21, 26, 27};
 
 // Host operation codes the module reads through CurrentOpGet; any other operation
 // leaves kHostOpNone.

@@ -1,5 +1,8 @@
 #include "sim/SimProgrammer.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "board/AddressMap.h"
 #include "clock/Clock.h"
 
@@ -9,6 +12,18 @@ void ValidateProgrammerConfig(const ProgrammerConfig& config) {
   ValidateHostConfig(config.host);
   ValidateBoardConfig(config.board);
   ValidateFpgaConfig(config.fpga);
+  ValidateAdapterConfig(config.adapter);
+  for (uint32_t socket = 1; socket <= kSockets; ++socket) {
+    const std::optional<nand::ChipConfig>& chip = config.sockets[socket - 1];
+    if (!chip) continue;
+    const std::string field = "socket" + std::to_string(socket) + ".";
+    try {
+      nand::ValidateConfig(*chip);
+    } catch (const std::invalid_argument& e) {
+      throw std::invalid_argument(field + e.what());
+    }
+    CheckChipFitsAdapter(*chip, config.adapter, field);
+  }
 }
 
 HostAddressTable ProgrammerAddressTable() {
@@ -28,14 +43,28 @@ SimProgrammer::SimProgrammer(const ProgrammerConfig& config) {
   host_ = std::make_unique<SimHost>(config.host);
   board_ = std::make_unique<Board>(config.board);
   registers_ = std::make_unique<FpgaRegisters>(config.fpga);
-  host_->SetSocketStatePort(registers_.get());
+  nand_ = std::make_unique<NandInterface>(*registers_, config.adapter);
+  for (uint32_t socket = 1; socket <= kSockets; ++socket) {
+    const std::optional<nand::ChipConfig>& chip = config.sockets[socket - 1];
+    if (!chip) continue;
+    nand::ChipConfig named = *chip;
+    if (named.name == nand::ChipConfig{}.name) named.name = "socket " + std::to_string(socket);
+    chips_[socket - 1] = std::make_unique<nand::Chip>(named);
+    nand_->Insert(DutOfSocket(socket), chips_[socket - 1].get());
+  }
+  host_->SetSocketStatePort(nand_.get());
+  host_->OnPin([this](PIN_NAME_E pin, PIN_LEVEL_E level) { nand_->PinChanged(pin, level); });
+  host_->OnSupply([this](unsigned supply, uint16_t level, uint32_t) { nand_->SupplyChanged(supply, level); });
   host_->SetAddressTable(ProgrammerAddressTable(), kModuleFpgaRegIds);
 }
 
 SimProgrammer::~SimProgrammer() {
   link_.reset();
-  // The host takes its socket states back before the register file goes.
+  // The host takes its socket states back before the interface goes; the interface
+  // lets go of the chips before they go.
   host_->SetSocketStatePort(nullptr);
+  nand_.reset();
+  for (auto& chip : chips_) chip.reset();
   registers_.reset();
   board_.reset();
   host_.reset();

@@ -1,5 +1,6 @@
-// A whole simulated programmer in one object: the host, the controller board and the
-// FPGA's register file, wired together the way the hardware is.
+// A whole simulated programmer in one object: the host, the controller board, the
+// FPGA's register file and NAND interface and up to four chips, wired together the way
+// the hardware is.
 //
 // - The host hands out the address map's addresses: BaseAddrGet the FPGA block, the four
 //   ports, and every register id 0-31 (ids without a model yet answer their address; an
@@ -8,20 +9,28 @@
 //   and a write of the register shows in SocketStateGet.
 // - The board answers IMMR and the memory controller; its SCY sets the FPGA's access
 //   cost on the virtual clock.
+// - Socket s holds the chip of sockets[s - 1] (DUT 4 - s) or nothing. The host's pin
+//   and supply calls reach the chips through the NAND interface, and the socket states
+//   are the interface's, so switching a socket off takes it off the ports at once.
 //
 // One programmer at a time (the board answers the processor's registers). Building one
 // resets the virtual clock; an impossible configuration is refused with
 // std::invalid_argument naming the field ("board.scy: ...", "fpga.version: ...",
-// "report_policy: ..."), before anything is wired.
+// "adapter.cle_pin: ...", "socket2.geometry.bus_width: ...", "report_policy: ..."),
+// before anything is wired.
 #pragma once
 
+#include <array>
 #include <memory>
+#include <optional>
 
 #include "board/Board.h"
+#include "fpga/NandInterface.h"
 #include "fpga/Registers.h"
 #include "host/HostConfig.h"
 #include "host/ModuleLink.h"
 #include "host/SimHost.h"
+#include "nand/NandChip.h"
 
 namespace sim {
 
@@ -29,6 +38,10 @@ struct ProgrammerConfig {
   HostConfig host;
   BoardConfig board;
   FpgaConfig fpga;
+  AdapterConfig adapter;
+  // Index socket - 1; empty: no chip in that socket. A chip named "chip" is renamed
+  // after its socket ("socket 2").
+  std::array<std::optional<nand::ChipConfig>, kSockets> sockets;
 };
 
 // Throws std::invalid_argument naming the first impossible field.
@@ -47,6 +60,9 @@ class SimProgrammer {
   SimHost& Host() { return *host_; }
   Board& BoardModel() { return *board_; }
   FpgaRegisters& Registers() { return *registers_; }
+  NandInterface& Nand() { return *nand_; }
+  // The chip in socket 1-4, or null for an empty socket.
+  nand::Chip* SocketChip(uint32_t socket) { return chips_.at(socket - 1).get(); }
 
   // Starts the load module on this programmer's host and exchanges the pointers (see
   // ModuleLink): the link, loaded or with the reason it is not. A link this programmer
@@ -60,6 +76,8 @@ class SimProgrammer {
   std::unique_ptr<SimHost> host_;
   std::unique_ptr<Board> board_;
   std::unique_ptr<FpgaRegisters> registers_;
+  std::unique_ptr<NandInterface> nand_;
+  std::array<std::unique_ptr<nand::Chip>, kSockets> chips_;
   // Deleted through a pointer that LoadModule sets, so that a programmer without a module
   // needs nothing of the link.
   std::unique_ptr<ModuleLink, void (*)(ModuleLink*)> link_{nullptr, nullptr};

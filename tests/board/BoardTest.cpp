@@ -138,7 +138,7 @@ TEST(RegistersTest, WidthsStorageAndTheVersionRegister) {
   EXPECT_EQ(p.Registers().Reg(8), 0x80000001u);
   bus::Write16(addr::kScopeReg, 0x0080);
   EXPECT_EQ(p.Registers().Get(addr::kScopeReg), 0x0080u);
-  bus::Read16(addr::FpgaReg(7));  // no model yet
+  bus::Read16(addr::FpgaReg(10));  // no model
   EXPECT_EQ(sim::TakeContractViolations().size(), 1u);
 }
 
