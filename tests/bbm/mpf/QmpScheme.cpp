@@ -19,7 +19,8 @@ std::map<std::string, uint32_t> QmpSettings(const std::vector<Partition>& used) 
   std::map<std::string, uint32_t> settings;
   for (uint32_t n = 0; n < 16; ++n) {
     const Partition p = n < used.size() ? used[n] : Partition{0xFFFFFFFFu, 0xFFFFFFFFu, 0};
-    const std::string prefix = "QMP Partition " + std::to_string(n + 1);
+    std::string prefix = "QMP Partition ";
+    prefix += std::to_string(n + 1);
     settings[prefix + " Start"] = p.start;
     settings[prefix + " End"] = p.end;
     settings[prefix + " Length"] = p.length;
