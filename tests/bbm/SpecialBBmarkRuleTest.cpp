@@ -30,14 +30,13 @@ void PrintTo(const TableCase& c, std::ostream* os) { *os << c.name; }
 
 Build Rule(uint32_t entries, uint32_t bus_bytes, uint32_t main_words, uint32_t valid = 0, uint32_t offset = 0,
            bool at_5_only = false, const char* width_message = kSpecialBBmarkWidthMessage) {
-  SpecialBBmarkRule rule;
-  rule.entries = entries;
-  rule.bus_bytes = bus_bytes;
-  rule.main_words = main_words;
-  rule.valid = valid;
-  rule.offset = offset;
-  rule.byte_mark_at_5_only = at_5_only;
-  rule.width_message = width_message;
+  const SpecialBBmarkRule rule{.entries = entries,
+                               .bus_bytes = bus_bytes,
+                               .main_words = main_words,
+                               .valid = valid,
+                               .offset = offset,
+                               .byte_mark_at_5_only = at_5_only,
+                               .width_message = width_message};
   return [rule](FlashProgAPI* api, SpecialBBmarkTable& table) { SpecialBBmarkRuleBuild(api, table, rule, "Test"); };
 }
 
