@@ -160,17 +160,7 @@ BENCHMARK(BM_CountingCompareElement);
 
 #else
 
-namespace {
-
-template <typename F>
-double NanosPer(F&& run) {
-  using Clock = std::chrono::steady_clock;
-  const auto t0 = Clock::now();
-  const uint64_t units = run();
-  return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / static_cast<double>(units);
-}
-
-}  // namespace
+#include "PlainTiming.h"
 
 int main() {
   uint32_t sum = 0, failed = 0;
