@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -29,12 +30,30 @@ Geometry Byte512() {
   return g;
 }
 
-PageAnswer PageGet(SchemeBench& bench, uint32_t block, uint32_t page) {
+BenchSetup SetupFor(uint32_t id, const Geometry& g, std::array<std::vector<uint32_t>, 4> bad,
+                    sim::ReportPolicy policy) {
+  BenchSetup s;
+  s.scheme_id = id;
+  s.geometry = g;
+  s.image_blocks = 1;
+  s.bad = std::move(bad);
+  s.report_policy = policy;
+  return s;
+}
+
+uint32_t LinesEqual(const std::vector<std::string>& log, const std::string& line) {
+  return static_cast<uint32_t>(std::count(log.begin(), log.end(), line));
+}
+
+PageAnswer PageGet(SchemeBench& bench, uint32_t block, uint32_t page, uint32_t window_block) {
   // The scheme only reads through the window; the bench keeps the image as it made it.
   auto& image = const_cast<std::vector<uint8_t>&>(bench.Image());
   ImagePageInfo info{};
   info.beg_data_p = image.data();
   info.end_data_p = image.data() + image.size() - 1;
+  const uint64_t offset = uint64_t{window_block} * bench.Setup().geometry.BlockBytes();
+  info.data_offset = static_cast<uint32_t>(offset);
+  info.data_offset_hi = static_cast<uint32_t>(offset >> 32);
   info.source_kind = kMemorySource;
   PageAnswer answer;
   const sim::OperationOutcome outcome = bench.Host().RunOperation(

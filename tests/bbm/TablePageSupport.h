@@ -23,7 +23,15 @@ Geometry Byte2K();
 // 8-bit, 512 + 16 bytes, 32 pages, 1024 blocks, at most 20 bad.
 Geometry Byte512();
 
-// What PageDataGet answered, over a window on the bench's image.
+// A bench of one image block for scheme id on g, with per-DUT bad blocks and the host's
+// answer to failure reports.
+BenchSetup SetupFor(uint32_t id, const Geometry& g, std::array<std::vector<uint32_t>, 4> bad,
+                    sim::ReportPolicy policy = sim::ReportPolicy::kGoOn);
+// Event-log lines equal to line.
+uint32_t LinesEqual(const std::vector<std::string>& log, const std::string& line);
+
+// What PageDataGet answered, over a window holding the bench's image from window_block
+// on (so that a one-block image can stand for any block).
 struct PageAnswer {
   BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_GANG;
   std::array<uint8_t*, 4> data{};
@@ -31,7 +39,7 @@ struct PageAnswer {
   // DUT d's page (gang: entry 0), or null.
   const uint8_t* For(uint32_t dut) const { return mode == BadBlockMgr::DATA_MODE_GANG ? data[0] : data[dut]; }
 };
-PageAnswer PageGet(SchemeBench& bench, uint32_t block, uint32_t page);
+PageAnswer PageGet(SchemeBench& bench, uint32_t block, uint32_t page, uint32_t window_block = 0);
 
 // n bytes from offset of a page, for comparing against a list.
 std::vector<uint8_t> Bytes(const uint8_t* page, uint32_t offset, uint32_t n);
