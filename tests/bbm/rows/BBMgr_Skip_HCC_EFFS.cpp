@@ -1,0 +1,24 @@
+// Bench rows of "Skip HCC EFFS": Skip's layout with the last page of logical 0 the
+// scheme's own.
+#include <gtest/gtest.h>
+
+#include "SchemeRows.h"
+#include "TablePageSupport.h"
+
+namespace bbm_test {
+namespace {
+
+std::vector<SchemeRow> Rows() {
+  Geometry g;
+  g.main_words = 1024;
+  g.spare_words = 32;
+  return SkipPatternRows(g, [](SchemeBench& bench) {
+    const uint32_t last = bench.Setup().geometry.pages_per_block - 1;
+    ExpectLayout(bench, SkipPlace, [last](uint32_t logical, uint32_t page) { return logical == 0 && page == last; });
+  });
+}
+
+const bool kRows = RegisterScheme({.id = 166, .landed = true, .default_construct = std::nullopt, .rows = Rows()});
+
+}  // namespace
+}  // namespace bbm_test
