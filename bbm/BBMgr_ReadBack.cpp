@@ -93,8 +93,8 @@ void BBMgr_ReadBack::MarkSettingsRead() {
   for (uint32_t i = m_spare_size - 1; i > location; --i)
     SpecialBBmarkTableSet(m_prog_api_p, m_special_bbmark, i, kSpecialBBmarkEnd, __LINE__, THIS_MODULE,
                           "'BBM RB: BB Mark Location' has bad value");
-  SpecialBBmarkTableSet(m_prog_api_p, m_special_bbmark, location, static_cast<uint16_t>(style), __LINE__,
-                        THIS_MODULE, "'BBM RB: BB Mark Location' has bad value");
+  SpecialBBmarkTableSet(m_prog_api_p, m_special_bbmark, location, static_cast<uint16_t>(style), __LINE__, THIS_MODULE,
+                        "'BBM RB: BB Mark Location' has bad value");
   Post(m_prog_api_p, "BB mark located at #%dth of spare area, style is 0x%X\n", static_cast<int>(location),
        static_cast<unsigned>(style));
 }
@@ -110,14 +110,14 @@ void BBMgr_ReadBack::SummaryPost() {
     Post(m_prog_api_p, "___2nd, Verify may have errors because of the error-bits;\n\n");
   }
   Post(m_prog_api_p,
-       "Only blocks #%dth ~ #%dth of the chip will be read and other location of the image file is meaningless\n",
-       from, last);
+       "Only blocks #%dth ~ #%dth of the chip will be read and other location of the image file is meaningless\n", from,
+       last);
   if (m_move_read_blocks)
     Post(m_prog_api_p, "#%dth ~ #%dth blocks of the chip will located from 0th ~ #%dth blocks of the image file.\n",
          from, last, static_cast<int>(m_total_read_blocks - 1));
   else
-    Post(m_prog_api_p, "#%dth ~ #%dth blocks of the chip will located at the same location of the image file.\n",
-         from, last);
+    Post(m_prog_api_p, "#%dth ~ #%dth blocks of the chip will located at the same location of the image file.\n", from,
+         last);
   Post(m_prog_api_p,
        "\nPlease Note that this BBM may automatically adjust some parameters if you settings had been over range!\n");
 }
@@ -139,8 +139,9 @@ void BBMgr_ReadBack::PageDataGetRead(uint32_t block, uint32_t page, uint8_t*& da
   if (m_move_read_blocks ? block >= m_total_read_blocks
                          : block < m_read_from_block || block - m_read_from_block >= m_total_read_blocks) {
     if (page == 0)
-      dbgprintf(m_move_read_blocks ? "PageDataGetRead Block #%d over range B\n" : "PageDataGetRead Block #%d over range A\n",
-                static_cast<int>(block));
+      dbgprintf(
+          m_move_read_blocks ? "PageDataGetRead Block #%d over range B\n" : "PageDataGetRead Block #%d over range A\n",
+          static_cast<int>(block));
     return;
   }
   BadBlockMgr::PageDataGetRead(block, page, data, info);

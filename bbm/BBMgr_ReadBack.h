@@ -25,8 +25,7 @@ class BBMgr_ReadBack : public BadBlockMgr {
   uint32_t NumBlocksProgGet() override;
   uint32_t NumBlocksReadGet() override { return NumBlocksProgGet(); }
   // One page for all DUTs: the read one, or null.
-  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
-                   ImagePageInfo& info) override;
+  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4], ImagePageInfo& info) override;
   // The base window; null outside the chip window and, unless bad blocks are read, for
   // a block bad on any DUT.
   void PageDataGetRead(uint32_t block, uint32_t page, uint8_t*& data, ImagePageInfo& info) override;

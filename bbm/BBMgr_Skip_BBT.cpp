@@ -14,8 +14,7 @@ BBMgr_Skip_BBT::~BBMgr_Skip_BBT() { dbgprintf("BBMgr_Skip: dtor\n"); }
 
 bool BBMgr_Skip_BBT::Initialize() {
   BadBlockMgr::Initialize();
-  if (m_dev_blocks > kMaxDevBlocks)
-    HOST_RAISE(m_prog_api_p, ERR_RUNTIME, "Not supported NAND GEOMETRY ");
+  if (m_dev_blocks > kMaxDevBlocks) HOST_RAISE(m_prog_api_p, ERR_RUNTIME, "Not supported NAND GEOMETRY ");
   m_table_entries = m_dev_blocks - m_blk_bad_max;
   // Held in 32 bits: the device end of a 65536-block device is 65536, not 0.
   uint32_t end = m_dev_blocks;

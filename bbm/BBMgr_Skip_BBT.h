@@ -21,8 +21,7 @@ class BBMgr_Skip_BBT : public BBMgr_Skip {
 
   bool Initialize() override;
   // Every page of logical block 0 is a table page.
-  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
-                   ImagePageInfo& info) override;
+  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4], ImagePageInfo& info) override;
   bool BadBlocksReadNotify() override;
   ~BBMgr_Skip_BBT() override;
 

@@ -21,8 +21,7 @@ class BBMgr_Skip_FennOne : public BBMgr_SkipLayout {
 
   // Refuses a 16-bit bus and a bad-block budget the page cannot list; the page buffers.
   bool Initialize() override;
-  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
-                   ImagePageInfo& info) override;
+  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4], ImagePageInfo& info) override;
   // The base checks, then each chip's table page and the early-bad-block rule, whose
   // reports never stop the power-up.
   bool BadBlocksReadNotify() override;

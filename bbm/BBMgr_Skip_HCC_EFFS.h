@@ -20,8 +20,7 @@ class BBMgr_Skip_HCC_EFFS : public BBMgr_Skip {
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
 
   bool Initialize() override;
-  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
-                   ImagePageInfo& info) override;
+  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4], ImagePageInfo& info) override;
   // The base checks, then every chip's page, whatever the base found.
   bool BadBlocksReadNotify() override;
   ~BBMgr_Skip_HCC_EFFS() override;

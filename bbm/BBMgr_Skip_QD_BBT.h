@@ -22,8 +22,7 @@ class BBMgr_QD_BBT : public BBMgr_Skip {
   uint32_t NumBlocksReadGet() override { return NumBlocksProgGet(); }
   // Pages 0-1 of the last two logical blocks are the tables; an image block whose skip
   // place is a DUT's table block gets nothing on that DUT.
-  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
-                   ImagePageInfo& info) override;
+  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4], ImagePageInfo& info) override;
   void NewDevicesNotify() override;
   bool BadBlocksReadNotify() override;
   ~BBMgr_QD_BBT() override;

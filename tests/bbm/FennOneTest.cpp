@@ -20,16 +20,20 @@ TEST(FennOneTest, EachChipGetsItsTablePageOnItsFirstGoodBlock) {
 
   const std::vector<uint8_t>* table = bench.Flash(1).Page(0, 15);
   ASSERT_TRUE(table);
+  // clang-format off
   EXPECT_EQ(Bytes(table->data(), 0, 24),
-            (std::vector<uint8_t>{0xCE, 0xFA, 0xAD, 0xBA, 3, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 0xAF, 0xDE,
-                                  0xFE, 0xCA}));
+            (std::vector<uint8_t>{0xCE, 0xFA, 0xAD, 0xBA, 3, 0, 0, 0,
+                                  1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0,
+                                  0xAF, 0xDE, 0xFE, 0xCA}));
+  // clang-format on
   EXPECT_EQ(Bytes(table->data(), 24, 2048 - 24), std::vector<uint8_t>(2048 - 24, 0xFF));
   EXPECT_EQ(Bytes(table->data(), 2048, 6), (std::vector<uint8_t>{0xFF, 0xCF, 0xB9, 0x7D, 0xA0, 0xFF}));
   EXPECT_EQ(Bytes(table->data(), 2054, 58), std::vector<uint8_t>(58, 0xFF));
 
   const std::vector<uint8_t>* clean = bench.Flash(0).Page(0, 15);
   ASSERT_TRUE(clean);
-  EXPECT_EQ(Bytes(clean->data(), 0, 12), (std::vector<uint8_t>{0xCE, 0xFA, 0xAD, 0xBA, 0, 0, 0, 0, 0xAF, 0xDE, 0xFE, 0xCA}));
+  EXPECT_EQ(Bytes(clean->data(), 0, 12),
+            (std::vector<uint8_t>{0xCE, 0xFA, 0xAD, 0xBA, 0, 0, 0, 0, 0xAF, 0xDE, 0xFE, 0xCA}));
   EXPECT_EQ(Bytes(clean->data(), 2049, 4), (std::vector<uint8_t>{0xA0, 0x25, 0x62, 0xC5}));
 
   // Only page 15 is the scheme's: page 14 is the image's.
@@ -73,7 +77,8 @@ TEST(FennOneTest, SmallPagesTakeTheMarkAtFiveAndTheCrcAtSpareZero) {
   ASSERT_TRUE(bench.PowerUp());
   const uint8_t* page = PageGet(bench, 0, 15).For(0);
   ASSERT_TRUE(page);
-  EXPECT_EQ(Bytes(page, 0, 16), (std::vector<uint8_t>{0xCE, 0xFA, 0xAD, 0xBA, 1, 0, 0, 0, 7, 0, 0, 0, 0xAF, 0xDE, 0xFE, 0xCA}));
+  EXPECT_EQ(Bytes(page, 0, 16),
+            (std::vector<uint8_t>{0xCE, 0xFA, 0xAD, 0xBA, 1, 0, 0, 0, 7, 0, 0, 0, 0xAF, 0xDE, 0xFE, 0xCA}));
   EXPECT_EQ(LoadLE32(page + 512), BBMgr_Skip_FennOne::calc_crc(page, 512));
   EXPECT_EQ(Bytes(page, 516, 12), std::vector<uint8_t>(12, 0xFF));
 }

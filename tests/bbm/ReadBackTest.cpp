@@ -59,11 +59,13 @@ TEST_F(ReadBackTest, AMovedWindowStartsAtImageBlockZero) {
   EXPECT_EQ(Data(49), ImagePage(*bench, 0, 0));
   EXPECT_EQ(Data(60), nullptr) << "over range B";
   const std::vector<std::string>& log = bench->Host().EventLog();
-  EXPECT_EQ(LinesEqual(log, "Only blocks #100th ~ #149th of the chip will be read and other location of the image "
-                            "file is meaningless\n"),
+  EXPECT_EQ(LinesEqual(log,
+                       "Only blocks #100th ~ #149th of the chip will be read and other location of the image "
+                       "file is meaningless\n"),
             1u);
-  EXPECT_EQ(LinesEqual(log, "#100th ~ #149th blocks of the chip will located from 0th ~ #49th blocks of the image "
-                            "file.\n"),
+  EXPECT_EQ(LinesEqual(log,
+                       "#100th ~ #149th blocks of the chip will located from 0th ~ #49th blocks of the image "
+                       "file.\n"),
             1u);
 }
 
@@ -74,8 +76,9 @@ TEST_F(ReadBackTest, AWindowInPlaceReadsOnlyItsBlocks) {
   EXPECT_EQ(Data(99), nullptr) << "over range A";
   EXPECT_EQ(Data(100), ImagePage(*bench, 0, 0));
   EXPECT_EQ(Data(1023), ImagePage(*bench, 0, 0));
-  EXPECT_EQ(LinesEqual(bench->Host().EventLog(), "Only blocks #100th ~ #1023th of the chip will be read and other "
-                                                 "location of the image file is meaningless\n"),
+  EXPECT_EQ(LinesEqual(bench->Host().EventLog(),
+                       "Only blocks #100th ~ #1023th of the chip will be read and other "
+                       "location of the image file is meaningless\n"),
             1u);
 }
 
@@ -90,10 +93,12 @@ TEST_F(ReadBackTest, OutOfRangeSettingsAreAdjusted) {
       {"in place, from at the window end", {{"BBM RB: Read Chip Blocks From", 1024}}, 0, 1024},
       {"moved, from at the device end",
        {{"BBM RB: Move Read Blocks", 1}, {"BBM RB: Read Chip Blocks From", 1024}, {"BBM RB: Total Read Blocks", 10}},
-       0, 10},
+       0,
+       10},
       {"moved, total past the device",
        {{"BBM RB: Move Read Blocks", 1}, {"BBM RB: Read Chip Blocks From", 1000}, {"BBM RB: Total Read Blocks", 30}},
-       1000, 24},
+       1000,
+       24},
       {"moved, total 0", {{"BBM RB: Move Read Blocks", 1}, {"BBM RB: Total Read Blocks", 0}}, 0, 1024},
       {"moved, a start alone", {{"BBM RB: Move Read Blocks", 1}, {"BBM RB: Read Chip Blocks From", 100}}, 100, 924},
       {"in place, a start alone", {{"BBM RB: Read Chip Blocks From", 100}}, 100, 924},

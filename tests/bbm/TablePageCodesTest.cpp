@@ -65,7 +65,8 @@ TEST(TablePageCodesTest, FennOneCrc) {
             0xFC891918u);
   for (uint32_t n : {8u, 13u, 512u, 2048u}) {
     const std::vector<uint8_t> data = RandomBytes(n, n);
-    const uint32_t last = uint32_t{data[n - 4]} << 24 | uint32_t{data[n - 3]} << 16 | uint32_t{data[n - 2]} << 8 | data[n - 1];
+    const uint32_t last =
+        uint32_t{data[n - 4]} << 24 | uint32_t{data[n - 3]} << 16 | uint32_t{data[n - 2]} << 8 | data[n - 1];
     EXPECT_EQ(BBMgr_Skip_FennOne::calc_crc(data.data(), n), Bzip2BitByBit(data.data(), n - 4) ^ last) << n << " bytes";
   }
 }

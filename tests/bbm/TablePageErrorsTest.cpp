@@ -44,6 +44,7 @@ std::vector<Case> Cases() {
   const Geometry k2 = Byte2K();
   const Geometry k512 = Byte512();
   const std::map<std::string, uint32_t> none;
+  // clang-format off
   return {
       {"fennone_16_bit_bus", 39, device, none, {}, "Initialize", ERR_RUNTIME, kGeometry},
       {"fennone_budget_beyond_the_page", 39, With(k512, [](Geometry& g) { g.max_bad_blocks = 126; }), none, {},
@@ -78,6 +79,7 @@ std::vector<Case> Cases() {
        none, {}, "Initialize", ERR_RUNTIME, kGeometry},
       {"skip_bbt_memory", 247, device, none, RefuseMemAlloc(6), "Initialize", ERR_RUNTIME, kMemory},
   };
+  // clang-format on
 }
 
 TEST(TablePageErrorsTest, RefusalsRaiseTheirCodeAndLeakNothing) {

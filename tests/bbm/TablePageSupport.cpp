@@ -124,7 +124,8 @@ void ExpectLayout(SchemeBench& bench, const Placement& place, const OwnPage& own
         if (own && own(b, p)) continue;
         const std::vector<uint8_t>* page = bench.Flash(d).Page(*at, p);
         ASSERT_TRUE(page) << "DUT" << d << " logical " << b << " page " << p << " missing from block " << *at;
-        EXPECT_TRUE(page->size() == g.PageBytes() && std::memcmp(page->data(), ImagePage(bench, b, p), g.PageBytes()) == 0)
+        EXPECT_TRUE(page->size() == g.PageBytes() &&
+                    std::memcmp(page->data(), ImagePage(bench, b, p), g.PageBytes()) == 0)
             << "DUT" << d << " logical " << b << " page " << p << " differs in block " << *at;
       }
     }
