@@ -6,7 +6,7 @@
 #include "ose/dbgprintf.h"
 
 BBMgr_Skip_BBT::BBMgr_Skip_BBT(BB_SCHEME_CTOR_PARAMS)
-    : BBMgr_Skip(BB_SCHEME_CTOR_ARGS), m_special_partition_end(m_dev_blocks) {}
+    : BBMgr_OwnPages(BB_SCHEME_CTOR_ARGS), m_special_partition_end(m_dev_blocks) {}
 
 BadBlockMgr* BBMgr_Skip_BBT::Construct(BB_SCHEME_PARAMS* params) { return ConstructScheme<BBMgr_Skip_BBT>(params); }
 
@@ -24,22 +24,21 @@ bool BBMgr_Skip_BBT::Initialize() {
   m_prog_api_p->SectorSelectSet(1, 0, 1);
   m_prog_api_p->SectorSelectCommit();
   m_table.Allocate(m_prog_api_p, 2 * m_table_entries + 2);
-  m_page_buf.Allocate(m_prog_api_p, m_page_sz_bytes + kPageSlack);
+  m_pages.Allocate(m_prog_api_p, m_page_sz_bytes + kPageSlack);
   return true;
 }
 
-bool BBMgr_Skip_BBT::BadBlocksReadNotify() {
-  const bool refused = BadBlockMgr::BadBlocksReadNotify();
+void BBMgr_Skip_BBT::OwnPagesBuild() {
   SkipMapFill(*this, m_table_entries, [this](uint32_t i, const uint32_t phys[4]) {
     for (uint32_t d = 0; d < kDuts; ++d) m_table.PutBE16(d, 2 * i, static_cast<uint16_t>(phys[d]));
   });
-  return refused;
 }
 
-void BBMgr_Skip_BBT::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
-                                 ImagePageInfo& info) {
-  BadBlockMgr::PageDataGet(block, page, mode, data, info);
-  if (block != 0) return;
+void BBMgr_Skip_BBT::OwnPagePrepare(uint32_t block, uint32_t page, ImagePageInfo& info) {
+  // The window is checked as for any page.
+  DATA_MODE_E mode;
+  uint8_t* image[4];
+  BadBlockMgr::PageDataGet(block, page, mode, image, info);
   const uint32_t per_page = m_mainarea_sz_bytes / 2;
   const uint64_t first = uint64_t{page} * per_page;
   for (uint32_t d = 0; d < kDuts; ++d) {
@@ -47,11 +46,10 @@ void BBMgr_Skip_BBT::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mod
     const uint32_t c = m_bad_blk_cnt[d];
     const uint64_t end = c < m_table_entries ? m_table_entries - c : 0;
     const uint64_t last = first + per_page < end ? first + per_page : end;
-    m_page_buf.Fill(d, 0, m_page_buf.Bytes(), 0xFF);
+    m_pages.Fill(d, 0, m_pages.Bytes(), 0xFF);
     if (first < last && m_table.Buffer(d))
-      m_page_buf.PutBytes(d, 0, m_table.Buffer(d) + 2 * first, static_cast<uint32_t>(2 * (last - first)));
+      m_pages.PutBytes(d, 0, m_table.Buffer(d) + 2 * first, static_cast<uint32_t>(2 * (last - first)));
   }
-  m_page_buf.Hand(mode, data);
 }
 
 BB_SCHEME_MODULE(247, "Skip BBT", BBMgr_Skip_BBT::Construct)

@@ -9,7 +9,7 @@
 #include "BBMgr_Skip.h"
 #include "TablePages.h"
 
-class BBMgr_Skip_BBT : public BBMgr_Skip {
+class BBMgr_Skip_BBT : public BBMgr_OwnPages<BBMgr_Skip_BBT, BBMgr_Skip> {
  public:
   // 16-bit entries name no block beyond this.
   static constexpr uint32_t kMaxDevBlocks = 65536;
@@ -20,13 +20,15 @@ class BBMgr_Skip_BBT : public BBMgr_Skip {
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
 
   bool Initialize() override;
-  // Every page of logical block 0 is a table page.
-  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4], ImagePageInfo& info) override;
-  bool BadBlocksReadNotify() override;
   ~BBMgr_Skip_BBT() override;
 
+  // Every page of logical block 0 is a table page, cut from the table when asked for.
+  bool OwnPage(uint32_t block, uint32_t) const { return block == 0; }
+  void OwnPagePrepare(uint32_t block, uint32_t page, ImagePageInfo& info);
+  // The table: each logical block's skip place per DUT.
+  void OwnPagesBuild();
+
   uint32_t m_special_partition_end;  // first block left out of the job
-  DutPageSet m_table;                // per DUT: 2 bytes an entry, n + 1 entries
-  DutPageSet m_page_buf;             // per DUT: one table page
+  DutPageSet m_table;                // per DUT: 2 bytes an entry, n + 1 entries (m_pages: a page)
   uint32_t m_table_entries = 0;      // n
 };

@@ -16,7 +16,7 @@ constexpr uint32_t kFrameWords = 3;
 
 }  // namespace
 
-BBMgr_Skip_FennOne::BBMgr_Skip_FennOne(BB_SCHEME_CTOR_PARAMS) : BBMgr_SkipLayout(BB_SCHEME_CTOR_ARGS) {
+BBMgr_Skip_FennOne::BBMgr_Skip_FennOne(BB_SCHEME_CTOR_PARAMS) : BBMgr_OwnPages(BB_SCHEME_CTOR_ARGS) {
   // The engine takes the mark offset before Initialize, so it is set here.
   m_bb_mark_offset = m_page_size == 2048 ? 0 : 5;
 }
@@ -57,8 +57,7 @@ void BBMgr_Skip_FennOne::TableBuild(uint32_t dut) {
   if (page) m_pages.PutLE32(dut, m_page_size + (m_page_size == 2048 ? 1 : 0), calc_crc(page, m_page_size));
 }
 
-bool BBMgr_Skip_FennOne::BadBlocksReadNotify() {
-  const bool refused = BadBlockMgr::BadBlocksReadNotify();
+void BBMgr_Skip_FennOne::OwnPagesBuild() {
   for (uint32_t d = 0; d < kDuts; ++d) {
     TableBuild(d);
     uint32_t early = 0;
@@ -70,15 +69,6 @@ bool BBMgr_Skip_FennOne::BadBlocksReadNotify() {
       m_prog_api_p->SocketFailReport(AlgorithmTypes::READ, static_cast<uint8_t>(1u << d), 0, 1);
     }
   }
-  return refused;
-}
-
-void BBMgr_Skip_FennOne::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
-                                     ImagePageInfo& info) {
-  if (block == 0 && page == kTablePage)
-    m_pages.Hand(mode, data);
-  else
-    BadBlockMgr::PageDataGet(block, page, mode, data, info);
 }
 
 BB_SCHEME_MODULE(39, "Skip FennOne", BBMgr_Skip_FennOne::Construct)

@@ -10,7 +10,7 @@
 #include "BBMgr_Skip.h"
 #include "TablePages.h"
 
-class BBMgr_Skip_FennOne : public BBMgr_SkipLayout {
+class BBMgr_Skip_FennOne : public BBMgr_OwnPages<BBMgr_Skip_FennOne, BBMgr_SkipLayout> {
  public:
   static constexpr uint32_t kTablePage = 15;
   static constexpr uint32_t kEarlyBlocks = 4;
@@ -21,11 +21,12 @@ class BBMgr_Skip_FennOne : public BBMgr_SkipLayout {
 
   // Refuses a 16-bit bus and a bad-block budget the page cannot list; the page buffers.
   bool Initialize() override;
-  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4], ImagePageInfo& info) override;
-  // The base checks, then each chip's table page and the early-bad-block rule, whose
-  // reports never stop the power-up.
-  bool BadBlocksReadNotify() override;
   ~BBMgr_Skip_FennOne() override;
+
+  bool OwnPage(uint32_t block, uint32_t page) const { return block == 0 && page == kTablePage; }
+  // After the base checks: each chip's table page and the early-bad-block rule, whose
+  // reports never stop the power-up.
+  void OwnPagesBuild();
 
   // CRC-32 (0x04C11DB7, most significant bit first) by the unaugmented register method:
   // the first four bytes, complemented, start the register, every further byte is
@@ -44,7 +45,6 @@ class BBMgr_Skip_FennOne : public BBMgr_SkipLayout {
 
   uint32_t m_signature_1 = 0;
   uint32_t m_signature_2 = 0;
-  DutPageSet m_pages;
   uint32_t m_entries[4] = {};
 
  private:

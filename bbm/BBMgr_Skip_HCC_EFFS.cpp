@@ -17,7 +17,7 @@ constexpr uint32_t kMagicSpareAt = 2056;
 }  // namespace
 
 BBMgr_Skip_HCC_EFFS::BBMgr_Skip_HCC_EFFS(BB_SCHEME_CTOR_PARAMS)
-    : BBMgr_Skip(BB_SCHEME_CTOR_ARGS), m_page_bytes((m_page_size + m_spare_size) * m_dev_word_size) {}
+    : BBMgr_OwnPages(BB_SCHEME_CTOR_ARGS), m_page_bytes((m_page_size + m_spare_size) * m_dev_word_size) {}
 
 BadBlockMgr* BBMgr_Skip_HCC_EFFS::Construct(BB_SCHEME_PARAMS* params) {
   return ConstructScheme<BBMgr_Skip_HCC_EFFS>(params);
@@ -68,18 +68,8 @@ void BBMgr_Skip_HCC_EFFS::InfoPageBuild(uint32_t dut) {
   m_pages.PutLE32(dut, kCodeAt, CalculateECC_SpareArea(page));
 }
 
-bool BBMgr_Skip_HCC_EFFS::BadBlocksReadNotify() {
-  const bool refused = BadBlockMgr::BadBlocksReadNotify();
+void BBMgr_Skip_HCC_EFFS::OwnPagesBuild() {
   for (uint32_t d = 0; d < kDuts; ++d) InfoPageBuild(d);
-  return refused;
-}
-
-void BBMgr_Skip_HCC_EFFS::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
-                                      ImagePageInfo& info) {
-  if (block == 0 && page == m_pages_per_blk - 1)
-    m_pages.Hand(mode, data);
-  else
-    BadBlockMgr::PageDataGet(block, page, mode, data, info);
 }
 
 BB_SCHEME_MODULE(166, "Skip HCC EFFS", BBMgr_Skip_HCC_EFFS::Construct)

@@ -10,7 +10,7 @@
 #include "BBMgr_Skip.h"
 #include "TablePages.h"
 
-class BBMgr_Skip_HCC_EFFS : public BBMgr_Skip {
+class BBMgr_Skip_HCC_EFFS : public BBMgr_OwnPages<BBMgr_Skip_HCC_EFFS, BBMgr_Skip> {
  public:
   static constexpr uint32_t kMainBytes = 2048;
   static constexpr uint32_t kSpareBytesUsed = 12;
@@ -20,10 +20,11 @@ class BBMgr_Skip_HCC_EFFS : public BBMgr_Skip {
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
 
   bool Initialize() override;
-  void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4], ImagePageInfo& info) override;
-  // The base checks, then every chip's page, whatever the base found.
-  bool BadBlocksReadNotify() override;
   ~BBMgr_Skip_HCC_EFFS() override;
+
+  bool OwnPage(uint32_t block, uint32_t page) const { return block == 0 && page == m_pages_per_blk - 1; }
+  // Every chip's page, whatever the base checks found.
+  void OwnPagesBuild();
 
   // The checksum: a CRC taken least significant bit first with 0x84088000 (0x00011021
   // reflected), no final inversion. One byte into crc:
@@ -34,7 +35,6 @@ class BBMgr_Skip_HCC_EFFS : public BBMgr_Skip {
   static uint32_t CalculateECC_SpareArea(const uint8_t* main);
 
   uint32_t m_page_bytes;
-  DutPageSet m_pages;
 
  private:
   void InfoPageBuild(uint32_t dut);

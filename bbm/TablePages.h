@@ -8,6 +8,7 @@
 
 #include "BBMgr_Skip.h"
 #include "BadBlockMgr.h"
+#include "ImagePageInfo.h"
 #include "ProgAPI.h"
 
 // count x bytes of host memory with every byte = fill. A refused (or impossibly large)
@@ -83,6 +84,35 @@ class DutPageSet {
   DutHostArrays<uint8_t> own_;
   uint8_t* buffers_[4] = {};
   uint32_t bytes_ = 0;
+};
+
+// The shape of a scheme that puts per-DUT pages of its own into a layout of Base: its own
+// pages (Scheme::OwnPage) come from the page set, DUT by DUT, every other page from the
+// base window; after the base checks of each power-up Scheme::OwnPagesBuild fills the
+// set, and the base result stands. Scheme::OwnPagePrepare may rebuild a page when the
+// engine asks for it.
+template <class Scheme, class Base>
+class BBMgr_OwnPages : public Base {
+ public:
+  using Base::Base;
+
+  void PageDataGet(uint32_t block, uint32_t page, BadBlockMgr::DATA_MODE_E& mode, uint8_t* data[4],
+                   ImagePageInfo& info) override {
+    Scheme& self = static_cast<Scheme&>(*this);
+    if (!self.OwnPage(block, page)) return BadBlockMgr::PageDataGet(block, page, mode, data, info);
+    self.OwnPagePrepare(block, page, info);
+    m_pages.Hand(mode, data);
+  }
+  bool BadBlocksReadNotify() override {
+    const bool refused = BadBlockMgr::BadBlocksReadNotify();
+    static_cast<Scheme&>(*this).OwnPagesBuild();
+    return refused;
+  }
+
+  DutPageSet m_pages;
+
+ protected:
+  void OwnPagePrepare(uint32_t block, uint32_t page, ImagePageInfo& info) { (void)block, (void)page, (void)info; }
 };
 
 // Logical blocks 0 .. n - 1 through Skip's own translation (from block 0, ERR_ADDRESS

@@ -80,33 +80,29 @@ TEST(TablePageCodesTest, HccChecksum) {
   EXPECT_EQ(crc, 0x03794644u);
 }
 
-TEST(TablePageCodesTest, HccSpareCode) {
+TEST(TablePageCodesTest, KnownAnswers) {
+  using Code = uint32_t (*)(const uint8_t*);
+  const Code spare = BBMgr_Skip_HCC_EFFS::CalculateECC_SpareArea;
+  const Code page = [](const uint8_t* chunk) -> uint32_t { return QDBBT::NAND_m_Ecc1Calculate(chunk); };
   struct Case {
     const char* name;
-    std::vector<uint8_t> main;
-    uint32_t code;
+    Code code;
+    std::vector<uint8_t> data;
+    uint32_t expected;
   };
   const Case cases[] = {
-      {"bit 0", WithBits(2048, {0}), 0x0000FFFFu},
-      {"bits 0 and 1", WithBits(2048, {0, 1}), 0x00010001u},
-      {"all ones", std::vector<uint8_t>(2048, 0xFF), 0u},
-      {"last bit", WithBits(2048, {16383}), 0xFFFFu * 16384u},
+      {"spare code, bit 0", spare, WithBits(2048, {0}), 0x0000FFFFu},
+      {"spare code, bits 0 and 1", spare, WithBits(2048, {0, 1}), 0x00010001u},
+      {"spare code, all ones", spare, std::vector<uint8_t>(2048, 0xFF), 0u},
+      {"spare code, last bit", spare, WithBits(2048, {16383}), 0xFFFFu * 16384u},
+      {"page code, zeros", page, std::vector<uint8_t>(256, 0), 0x0000},
+      {"page code, ones", page, std::vector<uint8_t>(256, 0xFF), 0x0000},
+      {"page code, bit 0 of byte 0", page, WithBits(256, {0}), 0xB000},
   };
-  for (const Case& c : cases) EXPECT_EQ(BBMgr_Skip_HCC_EFFS::CalculateECC_SpareArea(c.main.data()), c.code) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(c.code(c.data.data()), c.expected) << c.name;
 }
 
-TEST(TablePageCodesTest, QdPageCode) {
-  struct Case {
-    const char* name;
-    std::vector<uint8_t> chunk;
-    uint16_t code;
-  };
-  const Case cases[] = {
-      {"zeros", std::vector<uint8_t>(256, 0), 0x0000},
-      {"ones", std::vector<uint8_t>(256, 0xFF), 0x0000},
-      {"bit 0 of byte 0", WithBits(256, {0}), 0xB000},
-  };
-  for (const Case& c : cases) EXPECT_EQ(QDBBT::NAND_m_Ecc1Calculate(c.chunk.data()), c.code) << c.name;
+TEST(TablePageCodesTest, QdPageCodeFollowsItsBitGroups) {
   for (uint32_t seed = 1; seed <= 8; ++seed) {
     const std::vector<uint8_t> chunk = RandomBytes(256, seed);
     EXPECT_EQ(QDBBT::NAND_m_Ecc1Calculate(chunk.data()), PageCodeByGroups(chunk.data())) << "seed " << seed;

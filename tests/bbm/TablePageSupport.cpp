@@ -12,21 +12,14 @@
 namespace bbm_test {
 
 Geometry Byte2K() {
-  Geometry g;
-  g.dev_blocks = g.img_blocks = 1024;
-  g.pages_per_block = 64;
-  g.max_bad_blocks = 20;
-  g.main_words = 2048;
-  g.spare_words = 64;
-  g.bus_width = 8;
+  Geometry g = ThisDevice();
+  g.main_words = 2048, g.spare_words = 64, g.bus_width = 8;
   return g;
 }
 
 Geometry Byte512() {
   Geometry g = Byte2K();
-  g.pages_per_block = 32;
-  g.main_words = 512;
-  g.spare_words = 16;
+  g.main_words = 512, g.spare_words = 16, g.pages_per_block = 32;
   return g;
 }
 
@@ -130,6 +123,14 @@ void ExpectLayout(SchemeBench& bench, const Placement& place, const OwnPage& own
       }
     }
   }
+}
+
+std::vector<SchemeRow> SkipRowsWithOwnPages(const Geometry& g, const OwnPage& own,
+                                            const std::function<void(SchemeBench&)>& more) {
+  return SkipPatternRows(g, [own, more](SchemeBench& bench) {
+    ExpectLayout(bench, SkipPlace, own);
+    if (more) more(bench);
+  });
 }
 
 }  // namespace bbm_test

@@ -13,6 +13,7 @@
 
 #include "BadBlockMgr.h"
 #include "SchemeBench.h"
+#include "SchemeRows.h"
 #include "host/HostConfig.h"
 #include "host/HostRecords.h"
 
@@ -65,5 +66,9 @@ std::optional<uint32_t> SkipPlace(const SchemeBench& bench, uint32_t dut, uint32
 // active DUT, each page that is not the scheme's own lies unchanged at the block's
 // placement, and nothing of it anywhere when it has none.
 void ExpectLayout(SchemeBench& bench, const Placement& place, const OwnPage& own);
+// Skip's pattern rows (SchemeRows.h) checked with Skip's layout but for the scheme's own
+// pages, and then with more.
+std::vector<SchemeRow> SkipRowsWithOwnPages(const Geometry& g, const OwnPage& own,
+                                            const std::function<void(SchemeBench&)>& more = {});
 
 }  // namespace bbm_test

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "ByteOrder.h"
-#include "SchemeRows.h"
 #include "TablePageSupport.h"
 
 namespace bbm_test {
@@ -30,14 +29,13 @@ void ExpectTableMatchesTheChip(SchemeBench& bench) {
   }
 }
 
-std::vector<SchemeRow> Rows() {
-  return SkipPatternRows(Geometry{}, [](SchemeBench& bench) {
-    ExpectLayout(bench, SkipPlace, [](uint32_t logical, uint32_t) { return logical == 0; });
-    ExpectTableMatchesTheChip(bench);
-  });
-}
-
-const bool kRows = RegisterScheme({.id = 247, .landed = true, .default_construct = std::nullopt, .rows = Rows()});
+const bool kRows = RegisterScheme({
+    .id = 247,
+    .landed = true,
+    .default_construct = std::nullopt,
+    .rows = SkipRowsWithOwnPages(
+        Geometry{}, [](uint32_t logical, uint32_t) { return logical == 0; }, ExpectTableMatchesTheChip),
+});
 
 }  // namespace
 }  // namespace bbm_test

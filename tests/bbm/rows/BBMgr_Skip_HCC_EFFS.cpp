@@ -2,7 +2,6 @@
 // scheme's own.
 #include <gtest/gtest.h>
 
-#include "SchemeRows.h"
 #include "TablePageSupport.h"
 
 namespace bbm_test {
@@ -12,10 +11,8 @@ std::vector<SchemeRow> Rows() {
   Geometry g;
   g.main_words = 1024;
   g.spare_words = 32;
-  return SkipPatternRows(g, [](SchemeBench& bench) {
-    const uint32_t last = bench.Setup().geometry.pages_per_block - 1;
-    ExpectLayout(bench, SkipPlace, [last](uint32_t logical, uint32_t page) { return logical == 0 && page == last; });
-  });
+  const uint32_t last = g.pages_per_block - 1;
+  return SkipRowsWithOwnPages(g, [last](uint32_t logical, uint32_t page) { return logical == 0 && page == last; });
 }
 
 const bool kRows = RegisterScheme({.id = 166, .landed = true, .default_construct = std::nullopt, .rows = Rows()});

@@ -43,21 +43,25 @@ std::vector<SchemeRow> Rows() {
   g.spare_words = 64;
   std::vector<SchemeRow> rows = SkipPatternRows(g, ExpectPairLayout);
 
-  // Five bad blocks below the pair: the last image block lands on BBT1.
-  SchemeRow overlap;
-  overlap.name = "skip_area_on_bbt1";
-  overlap.setup.geometry = g;
-  overlap.setup.bad[1] = {1, 2, 3, 4, 5};
-  overlap.check = [](SchemeBench& bench) {
-    ExpectPairLayout(bench);
-    EXPECT_EQ(LinesEqual(bench.Host().EventLog(), "BBT blocks overlap image blocks on Skt3"), 1u);
-  };
-  rows.push_back(overlap);
-  overlap.name += "_host_stops";
-  overlap.setup.report_policy = sim::ReportPolicy::kStop;
-  overlap.outcome.kind = RowOutcome::Kind::kPowerUpRefused;
-  overlap.check = {};
-  rows.push_back(overlap);
+  // Five bad blocks below the pair: the last image block lands on BBT1, which the host
+  // lets pass or not.
+  for (const sim::ReportPolicy policy : {sim::ReportPolicy::kGoOn, sim::ReportPolicy::kStop}) {
+    SchemeRow overlap;
+    overlap.setup.geometry = g;
+    overlap.setup.bad[1] = {1, 2, 3, 4, 5};
+    overlap.setup.report_policy = policy;
+    if (policy == sim::ReportPolicy::kStop) {
+      overlap.name = "skip_area_on_bbt1_host_stops";
+      overlap.outcome.kind = RowOutcome::Kind::kPowerUpRefused;
+    } else {
+      overlap.name = "skip_area_on_bbt1";
+      overlap.check = [](SchemeBench& bench) {
+        ExpectPairLayout(bench);
+        EXPECT_EQ(LinesEqual(bench.Host().EventLog(), "BBT blocks overlap image blocks on Skt3"), 1u);
+      };
+    }
+    rows.push_back(overlap);
+  }
   return rows;
 }
 
