@@ -66,7 +66,7 @@ std::vector<SchemeRow> Rows() {
   return rows;
 }
 
-const bool kRows = RegisterScheme({.id = 140, .landed = true, .default_construct = std::nullopt, .rows = Rows()});
+const bool kRows = RegisterScheme(140, Rows());
 
 }  // namespace
 }  // namespace bbm_test

@@ -29,13 +29,8 @@ void ExpectTableMatchesTheChip(SchemeBench& bench) {
   }
 }
 
-const bool kRows = RegisterScheme({
-    .id = 247,
-    .landed = true,
-    .default_construct = std::nullopt,
-    .rows = SkipRowsWithOwnPages(
-        Geometry{}, [](uint32_t logical, uint32_t) { return logical == 0; }, ExpectTableMatchesTheChip),
-});
+const bool kRows = RegisterScheme(247, SkipRowsWithOwnPages(
+        Geometry{}, [](uint32_t logical, uint32_t) { return logical == 0; }, ExpectTableMatchesTheChip));
 
 }  // namespace
 }  // namespace bbm_test

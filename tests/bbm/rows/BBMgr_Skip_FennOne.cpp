@@ -13,13 +13,8 @@ Geometry SmallPages() {
   return g;
 }
 
-const bool kRows = RegisterScheme({
-    .id = 39,
-    .landed = true,
-    .default_construct = std::nullopt,
-    .rows =
-        SkipRowsWithOwnPages(SmallPages(), [](uint32_t logical, uint32_t page) { return logical == 0 && page == 15; }),
-});
+const bool kRows = RegisterScheme(
+    39, SkipRowsWithOwnPages(SmallPages(), [](uint32_t logical, uint32_t page) { return logical == 0 && page == 15; }));
 
 }  // namespace
 }  // namespace bbm_test

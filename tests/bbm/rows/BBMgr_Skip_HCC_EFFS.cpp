@@ -15,7 +15,7 @@ std::vector<SchemeRow> Rows() {
   return SkipRowsWithOwnPages(g, [last](uint32_t logical, uint32_t page) { return logical == 0 && page == last; });
 }
 
-const bool kRows = RegisterScheme({.id = 166, .landed = true, .default_construct = std::nullopt, .rows = Rows()});
+const bool kRows = RegisterScheme(166, Rows());
 
 }  // namespace
 }  // namespace bbm_test

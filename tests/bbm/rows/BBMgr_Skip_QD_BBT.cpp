@@ -65,12 +65,7 @@ std::vector<SchemeRow> Rows() {
   return rows;
 }
 
-const bool kRows = RegisterScheme({
-    .id = 227,
-    .landed = true,
-    .default_construct = ExpectedAbort{ERR_RUNTIME, "Not supported NAND GEOMETRY "},
-    .rows = Rows(),
-});
+const bool kRows = RegisterScheme(227, Rows(), ExpectedAbort{ERR_RUNTIME, "Not supported NAND GEOMETRY "});
 
 }  // namespace
 }  // namespace bbm_test
