@@ -1,6 +1,6 @@
-// The part of a programmer a bad-block scheme meets: the board and the FPGA registers
-// the hardware services read (so that LM_Phapi finds its board and its active DUTs) and
-// the simulated host, registered with LM_Phapi.
+// The part of a programmer a bad-block scheme meets: a simulated programmer (host,
+// board, FPGA registers) whose host is registered with the hardware services, so that
+// LM_Phapi finds its board and answers the active DUTs from the socket states.
 //
 // The module's process-wide state is reset when a BenchHost is built and again when it
 // goes, so that every bench starts from what the static initialisers leave. Whatever
@@ -10,29 +10,25 @@
 #include <cstdint>
 #include <memory>
 
-#include "board/Board.h"
-#include "fpga/Registers.h"
 #include "host/SimHost.h"
+#include "sim/SimProgrammer.h"
 
 namespace bbm_test {
 
 class BenchHost {
  public:
-  // active_duts: bit d for DUT d (socket 4 - d); a socket whose DUT is inactive is off
-  // in the host's socket states too.
-  BenchHost(sim::HostConfig config, uint8_t active_duts = 0x0F);
+  // active_duts: bit d for DUT d (socket 4 - d); the other sockets are off.
+  explicit BenchHost(sim::HostConfig config = {}, uint8_t active_duts = 0x0F);
   ~BenchHost();
   BenchHost(const BenchHost&) = delete;
   BenchHost& operator=(const BenchHost&) = delete;
 
-  sim::SimHost& Host() { return *host_; }
+  sim::SimHost& Host() { return programmer_->Host(); }
   // What LM_Phapi::ActiveDUTMaskGet answers from now on.
   void SetActiveDuts(uint8_t mask);
 
  private:
-  sim::Board board_;
-  sim::FpgaRegisters fpga_;
-  std::unique_ptr<sim::SimHost> host_;
+  std::unique_ptr<sim::SimProgrammer> programmer_;
 };
 
 }  // namespace bbm_test

@@ -209,7 +209,7 @@ uint32_t SchemeBench::PageBytesFor(const char* what, uint32_t logical, uint32_t 
   return words * (g.bus_width / 8);
 }
 
-ImagePageInfo SchemeBench::Window(std::vector<uint8_t>& buffer, uint32_t first_block, uint64_t offset) {
+ImagePageInfo ImageWindow(std::vector<uint8_t>& buffer, uint32_t first_block, uint64_t offset) {
   ImagePageInfo info{};
   info.beg_data_p = buffer.data();
   info.end_data_p = buffer.empty() ? buffer.data() : buffer.data() + buffer.size() - 1;
@@ -277,7 +277,7 @@ void SchemeBench::PreProgram() {
       host_->SectorSelectCommit();
       pre_programmed_.push_back(b);
     }
-    ImagePageInfo window = Window(block, b, offset);
+    ImagePageInfo window = ImageWindow(block, b, offset);
     ProgramBlock(b, phys, window);
     VerifyBlock(b, phys, window);
   }
@@ -290,7 +290,7 @@ void SchemeBench::DoProgram() {
     PreProgram();
     first_program_ = false;
   }
-  ImagePageInfo window = Window(image_, 0, 0);
+  ImagePageInfo window = ImageWindow(image_, 0, 0);
   WalkSelected(scheme_->NumBlocksProgGet(), 1, [&](uint32_t b, const uint32_t phys[4]) {
     scheme_->QueryExpOnChipECCState(static_cast<int>(b));
     ProgramBlock(b, phys, window);
@@ -298,7 +298,7 @@ void SchemeBench::DoProgram() {
 }
 
 void SchemeBench::DoVerify() {
-  ImagePageInfo window = Window(image_, 0, 0);
+  ImagePageInfo window = ImageWindow(image_, 0, 0);
   const uint32_t blocks =
       verify_op_ == sim::kHostOpVerifyRead ? scheme_->NumBlocksReadGet() : scheme_->NumBlocksProgGet();
   WalkSelected(blocks, 1, [&](uint32_t b, const uint32_t phys[4]) {
@@ -312,7 +312,7 @@ void SchemeBench::DoVerify() {
 void SchemeBench::DoRead() {
   std::fill(read_back_.begin(), read_back_.end(), kErased);
   const std::optional<uint32_t> dut = ReadDut();
-  ImagePageInfo window = Window(read_back_, 0, 0);
+  ImagePageInfo window = ImageWindow(read_back_, 0, 0);
   WalkSelected(dut ? scheme_->NumBlocksReadGet() : 0, 1, [&](uint32_t b, const uint32_t phys[4]) {
     if (!flash_[*dut].CheckInDevice(phys[*dut], "read")) return;
     for (uint32_t p = 0; p < setup_.geometry.pages_per_block; ++p) {
@@ -334,7 +334,7 @@ void SchemeBench::DoRead() {
 
 void SchemeBench::DoBlankCheck() {
   const bool disturb = scheme_->BBMDisturbBlankCheck();
-  ImagePageInfo window = Window(image_, 0, 0);
+  ImagePageInfo window = ImageWindow(image_, 0, 0);
   WalkSelected(scheme_->NumBlocksProgGet(), 1, [&](uint32_t b, const uint32_t phys[4]) {
     uint8_t* data[4] = {};
     BadBlockMgr::DATA_MODE_E mode = BadBlockMgr::DATA_MODE_GANG;

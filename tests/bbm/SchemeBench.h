@@ -72,6 +72,10 @@ struct Geometry {
 // This build's device: 1024 blocks of 64 pages of 1024 + 32 words, x16, at most 20 bad.
 Geometry ThisDevice();
 
+// A memory window over the whole buffer, as the host hands it out: its first byte is
+// image byte offset, its first sector first_block.
+ImagePageInfo ImageWindow(std::vector<uint8_t>& buffer, uint32_t first_block = 0, uint64_t offset = 0);
+
 struct BenchSetup {
   uint32_t scheme_id = 1;
   Geometry geometry;
@@ -164,7 +168,6 @@ class SchemeBench {
   // Bytes a page operation moves for a word count; a count beyond the page is flagged
   // and cut to the page.
   uint32_t PageBytesFor(const char* what, uint32_t logical, uint32_t page, uint32_t words);
-  static ImagePageInfo Window(std::vector<uint8_t>& buffer, uint32_t first_block, uint64_t offset);
   uint8_t ActiveMask() const { return setup_.active_duts & 0x0F; }
   bool Active(uint32_t dut) const { return (ActiveMask() >> dut) & 1u; }
   void Flag(const std::string& what) { walk_faults_.push_back(what); }
