@@ -158,7 +158,7 @@ TEST_F(BadBlockMgrTest, InitializeChecksTheRequiredGoodAreaAndNamesTheSpareSetti
 TEST_F(BadBlockMgrTest, RefusedListMemoryRaisesAndLeaksNothing) {
   // Four lists and the scratch table: each of the five allocations refused in turn.
   for (uint32_t n = 1; n <= 5; ++n) {
-    SCOPED_TRACE("allocation " + std::to_string(n));
+    SCOPED_TRACE(testing::Message() << "allocation " << n);
     Start();
     const uint32_t before = sim::heap::InUse();
     PlainScheme* s = Make<PlainScheme>();
@@ -254,7 +254,7 @@ TEST_F(BadBlockMgrTest, PostBadBlockInfoWritesOneLinePerSocket) {
   ASSERT_TRUE(s);
   ASSERT_FALSE(Raised([&] { s->PostBadBlockInfo(); }));
   std::string line = "Skt4 bad blocks= <20>";
-  for (uint32_t b = 100; b < 120; ++b) line += " " + std::to_string(b) + ",";
+  for (uint32_t b = 100; b < 120; ++b) line.append(" ").append(std::to_string(b)).append(",");
   const std::vector<std::string>& log = Host().EventLog();
   ASSERT_EQ(log.size(), 5u);
   EXPECT_EQ(log[0], line.substr(0, 81)) << "the comma after 112 is the last within 85 characters";
