@@ -200,7 +200,9 @@ void BadBlockMgr::NewDevicesNotify() {
   }
 }
 
-bool BadBlockMgr::BadBlocksReadNotify() {
+bool BadBlockMgr::BadBlocksReadNotify() { return BadBlocksCheck(BLOCK0_CHECKED); }
+
+bool BadBlockMgr::BadBlocksCheck(Block0Check block0) {
   bool refused = false;
   const uint64_t good_start = m_needed_good_blk_start;
   const uint64_t good_end = good_start + m_needed_good_blk_size;
@@ -215,6 +217,7 @@ bool BadBlockMgr::BadBlocksReadNotify() {
       message[0] = 0;
       for (uint32_t i = 0; i < m_bad_blk_cnt[d] && !message[0]; ++i) {
         const uint32_t block = m_bad_blk_list[d][i].block;
+        if (block == 0 && block0 == BLOCK0_EXEMPT) continue;
         if (block == 0)
           std::snprintf(message, sizeof message, "Block 0 is bad on Skt%d", socket);
         else if (good_start <= block && block < good_end)

@@ -322,6 +322,14 @@ class BadBlockMgr {
   // large_page_offset, which only a main area of 2048 words allows (else ERR_RUNTIME
   // "Invalid setting for \"BB Marker Offset\""); missing or any other value changes nothing.
   void MarkerOffsetSettingApply(uint32_t large_page_offset);
+  // Whether the power-up check of the lists refuses a bad block 0.
+  enum Block0Check : uint8_t {
+    BLOCK0_CHECKED,  // BadBlocksReadNotify
+    BLOCK0_EXEMPT,   // a scheme that keeps logical block 0 in physical block 0 regardless
+  };
+  // BadBlocksReadNotify's walk; with BLOCK0_EXEMPT block 0 is neither reported as bad
+  // nor tested against the required-good area.
+  bool BadBlocksCheck(Block0Check block0);
 
  private:
   void ReleaseLists();
