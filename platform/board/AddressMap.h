@@ -11,6 +11,7 @@ namespace sim::addr {
 // The processor's internal memory map (IMMR base) and the memory controller in it.
 constexpr BusAddr kImmrBase = 0xFA200000;
 constexpr uint32_t kImmrSpr = 638;
+constexpr uint32_t kPvrSpr = 287;  // processor version
 constexpr BusAddr kBr0 = kImmrBase + 0x100;
 constexpr BusAddr kOr0 = kImmrBase + 0x104;
 constexpr BusAddr kBr3 = kImmrBase + 0x118;

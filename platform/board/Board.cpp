@@ -19,8 +19,9 @@ constexpr uint32_t kOptionAttributes = 0x00000106;
 Board* g_board = nullptr;
 
 uint32_t AnswerSpr(uint32_t n, bool& known) {
-  known = g_board && n == addr::kImmrSpr;
-  return known ? (addr::kImmrBase | g_board->Config().immr_low) : 0;
+  known = g_board && (n == addr::kImmrSpr || n == addr::kPvrSpr);
+  if (!known) return 0;
+  return n == addr::kPvrSpr ? g_board->Config().pvr : (addr::kImmrBase | g_board->Config().immr_low);
 }
 
 uint64_t NowMicros() { return clock::Now() / 1000; }

@@ -32,6 +32,9 @@ struct BoardConfig {
   uint32_t br_low_bits = 0x00000801;
   // Low half of IMMR (part and mask numbers); must not be 0.
   uint16_t immr_low = 0x0030;
+  // The processor version register (special-purpose register 287); its upper half
+  // names the core (0x0050 for the MPC8xx family).
+  uint32_t pvr = 0x00500000;
 };
 
 // Throws std::invalid_argument naming the field.

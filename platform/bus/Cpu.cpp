@@ -16,6 +16,8 @@ unsigned IrqMaskDepth() { return g_mask_depth; }
 
 void Spin(uint32_t n) { sim::clock::Advance(sim::clock::Nanos{n} * sim::clock::kSpinCost); }
 
+void DataCacheFlushLine(uint32_t) {}
+
 uint32_t ReadSpr(uint32_t n) {
   bool known = false;
   const uint32_t v = g_spr_reader ? g_spr_reader(n, known) : 0;

@@ -19,6 +19,10 @@ unsigned IrqMaskDepth();
 // Spins n turns. A platform call, so that no optimiser removes it; costs virtual time.
 void Spin(uint32_t n);
 
+// Writes the data-cache line holding address back to memory (dcbf). The simulation has
+// no cache: nothing happens.
+void DataCacheFlushLine(uint32_t address);
+
 // Reads special-purpose register n (mfspr). The board model answers the registers it has.
 uint32_t ReadSpr(uint32_t n);
 

@@ -285,6 +285,14 @@ uint32_t SimHost::WorkSpaceGet(void** space) {
 
 // --- Settings, texts and options -------------------------------------------------------
 
+void SimHost::SettingSet(const std::string& name, std::optional<uint32_t> value) {
+  if (value) {
+    config_.values[name] = *value;
+  } else {
+    config_.values.erase(name);
+  }
+}
+
 bool SimHost::SFValueGet(const char* name, uint32_t* value) {
   if (!name || !value) {
     Break("SFValueGet(" + Quoted(name) + ", " + Pointer(value) + ")");

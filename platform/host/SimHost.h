@@ -102,6 +102,8 @@ class SimHost final : public FlashProgAPI {
   // Begin, fn, End; an abort that leaves fn is caught and fails the operation.
   OperationOutcome RunOperation(uint32_t op_code, const std::function<void()>& fn);
   void SetCurrentOp(uint32_t op_code) { current_op_ = op_code; }
+  // The user changes a named setting between operations (nullopt removes it).
+  void SettingSet(const std::string& name, std::optional<uint32_t> value);
 
   // --- Logs -----------------------------------------------------------------------
 
