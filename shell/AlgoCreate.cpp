@@ -1,15 +1,22 @@
 #include "AlgoCreate.h"
 
 #include "DeviceDef.h"
+#include "StdNand_AutoID.h"
 
 namespace {
 
-// Without an engine this build has no algorithm to offer: a failed load.
+// This build's algorithm: the engine that picks the identification set at power-up.
+FlashAlg64* EngineAlgorithm(DEVPARMS* parms, DEVPINS* pins, DEVSECTORS* sectors, const StdNandParamsPins* params,
+                            const TDeviceIdArray* ids, bool use8BitMarking) {
+  return StdNand_AutoID::CreateObj(parms, pins, sectors, params, ids, use8BitMarking);
+}
+
+// No algorithm to offer: a failed load.
 FlashAlg64* NoAlgorithm(DEVPARMS*, DEVPINS*, DEVSECTORS*, const StdNandParamsPins*, const TDeviceIdArray*, bool) {
   return nullptr;
 }
 
-constinit AlgoFactory g_factory = NoAlgorithm;
+constinit AlgoFactory g_factory = EngineAlgorithm;
 
 }  // namespace
 

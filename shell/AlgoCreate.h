@@ -14,5 +14,6 @@ using AlgoFactory = FlashAlg64* (*)(DEVPARMS*, DEVPINS*, DEVSECTORS*, const StdN
 // object (its FlashAlg base), or null.
 HBAlgorithm* AlgoCreate();
 
-// The factory AlgoCreate calls (null: none, a failed load); answers the one it replaces.
+// The factory AlgoCreate calls, the engine's at start (null: none, a failed load);
+// answers the one it replaces.
 AlgoFactory AlgoFactorySet(AlgoFactory factory);

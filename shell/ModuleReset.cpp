@@ -1,5 +1,9 @@
 #include "ModuleReset.h"
 
 #include "LM_Phapi.h"
+#include "StdNand.h"
 
-void ModuleTestReset() { LM_Phapi::TestReset(); }
+void ModuleTestReset() {
+  LM_Phapi::TestReset();
+  StdNandTestReset();
+}

@@ -1,0 +1,337 @@
+// The NAND programming engine's algorithm object: up to four NAND chips programmed in
+// parallel through the FPGA NAND interface while a bad-block scheme lays the image out.
+//
+// Ownership: the object sits in LM_Phapi's object buffer (first element); its first
+// Initialize places the NAND interface (second) and the scheme (third) there, and every
+// later Initialize reuses them. The destructor pops one element for each that exists,
+// then returns the host memory and the heap arrays it holds; the host-services object
+// must still be valid then.
+//
+// Errors are raised through the host (ExceptionThrow, no return) with the engine's
+// source name. A socket failure goes to the host through MisCompare, whose answer
+// decides whether the operation goes on; while the engine itself keeps sockets switched
+// off, a report never ends an operation.
+//
+// Sockets: DUT d (0-3) is bit d of every mask and sits in socket 4 - d.
+#pragma once
+
+#include <cstdint>
+#include <new>
+
+#include "BadBlockMgr.h"
+#include "DeviceRecords.h"
+#include "FlashAlg64.h"
+#include "ImagePageInfo.h"
+#include "LM_Phapi.h"
+#include "NANDHardwareAPI.h"
+#include "bus/BusAddr.h"
+
+// Process-wide: once set, the stream-fed path stays off for the life of the process.
+extern bool bDisable_ZK;
+// The engine's own mark test for 16-bit chips with fewer than 1024 main words: one code
+// per spare word, ended by 15 (SpecialBBmarkTable codes).
+constexpr uint32_t kDefaultBBmarkEntries = 33;
+extern uint16_t default_BBmark_16bitsmallpage[kDefaultBBmarkEntries];
+
+// Test only: the engine's process-wide state (the flag, the default mark table, the
+// mark-page count and cache) back to what the process starts with.
+void StdNandTestReset();
+
+class StdNand : public FlashAlg64 {
+ public:
+  using DATA_MODE_E = BadBlockMgr::DATA_MODE_E;
+
+  // The older parameter record: block offset and wait states 0, CE pin 8. Only a legacy
+  // adapter has pins for it (WE 166, OE 167, ALE 165, CLE 164, SE 169); on any other
+  // the first Initialize raises ERR_CONFIG.
+  StdNand(DEVPARMS* parms, DEVPINS* pins, DEVSECTORS* sectors, const StdNandParams* params, bool use8BitMarking);
+  // The forms with pins. On adapter 54 the SE pin must be 169, else the first
+  // Initialize raises ERR_CONFIG.
+  StdNand(DEVPARMS* parms, DEVPINS* pins, DEVSECTORS* sectors, const StdNandParamsPins* params, uint32_t die_start,
+          uint32_t die_img_start, uint32_t die_end, uint32_t die_img_end, uint32_t whole_max_size,
+          bool use8BitMarking);
+  StdNand(DEVPARMS* parms, DEVPINS* pins, DEVSECTORS* sectors, const StdNandParamsPins* params, NAND_OTP_Info* otp,
+          uint32_t die_start, uint32_t die_img_start, uint32_t die_end, uint32_t die_img_end,
+          uint32_t whole_max_size, bool use8BitMarking);
+  StdNand(DEVPARMS* parms, DEVPINS* pins, DEVSECTORS* sectors, const StdNandParamsPins* params, NAND_OTP_Info* otp,
+          NandDieInfo* dies, uint32_t die_start, uint32_t die_img_start, uint32_t die_end, uint32_t die_img_end,
+          uint32_t whole_max_size, bool use8BitMarking);
+  // The 64-bit device view.
+  StdNand(DEVPARMS* parms, DEVPINS* pins, DEVSECTORGROUPS* groups, DEVPARMS_64* parms64, ALGO_TYPE_E type,
+          const StdNandParamsPins* params, NAND_OTP_Info* otp, NandDieInfo* dies, uint64_t die_start,
+          uint64_t die_img_start, uint64_t die_end, uint64_t die_img_end, uint64_t whole_max_size,
+          bool use8BitMarking);
+
+  // Each places the object in LM_Phapi's buffer and constructs it there; null, with
+  // nothing constructed, when the buffer refuses.
+  static StdNand* CreateObj(DEVPARMS* parms, DEVPINS* pins, DEVSECTORS* sectors, const StdNandParams* params,
+                            bool use8BitMarking);
+  static StdNand* CreateObj(DEVPARMS* parms, DEVPINS* pins, DEVSECTORS* sectors, const StdNandParamsPins* params,
+                            uint32_t die_start, uint32_t die_img_start, uint32_t die_end, uint32_t die_img_end,
+                            uint32_t whole_max_size, bool use8BitMarking);
+  static StdNand* CreateObj(DEVPARMS* parms, DEVPINS* pins, DEVSECTORS* sectors, const StdNandParamsPins* params,
+                            NAND_OTP_Info* otp, uint32_t die_start, uint32_t die_img_start, uint32_t die_end,
+                            uint32_t die_img_end, uint32_t whole_max_size, bool use8BitMarking);
+  static StdNand* CreateObj(DEVPARMS* parms, DEVPINS* pins, DEVSECTORS* sectors, const StdNandParamsPins* params,
+                            NAND_OTP_Info* otp, NandDieInfo* dies, uint32_t die_start, uint32_t die_img_start,
+                            uint32_t die_end, uint32_t die_img_end, uint32_t whole_max_size, bool use8BitMarking);
+  static StdNand* CreateObj(DEVPARMS* parms, DEVPINS* pins, DEVSECTORGROUPS* groups, DEVPARMS_64* parms64,
+                            ALGO_TYPE_E type, const StdNandParamsPins* params, NAND_OTP_Info* otp, NandDieInfo* dies,
+                            uint64_t die_start, uint64_t die_img_start, uint64_t die_end, uint64_t die_img_end,
+                            uint64_t whole_max_size, bool use8BitMarking);
+
+  ~StdNand() override;
+
+  // ---- host view ----
+
+  // Settings, the NAND interface and, the first time, the scheme; a raise on failure.
+  void Initialize() override;
+  // The low 16 bits of the type word.
+  ALGO_TYPE_E AlgoTypeGet() override;
+  void PowerUp() override;
+  void PowerDown() override;
+  // Pass (1) when every active chip answers the expected identification bytes.
+  int IDCheck() override;
+  int Protect() override;
+
+  // ---- image view ----
+
+  int VerifySecProt() override;
+  int ReadSecProt() override;
+  // Query 0: true; 2 (stream-fed path): the interface offers it and nothing switched it
+  // off (no interface yet: ERR_CONFIG); others false. *out = null when out is given.
+  bool IsSupported(ALG_SUPPORT_QUERY_E query, void** out) override;
+
+  // ---- own operations ----
+
+  virtual void SetUpPrePowerUp();
+  virtual void SetUpPostPowerUp();
+  // Selects again the sectors the pre-programming deselected.
+  virtual void PreProgVeriBlocksFlagRestore();
+  // Per DUT: physical block (through the scheme for a block below one of its counts,
+  // else phys as given), die-relative block and die index. Any array may be null.
+  virtual bool BlockNumTranslate(uint32_t logical, uint32_t* phys, uint32_t* dieRel, uint32_t* dieIdx);
+  // Records and reports a socket failure. Empty mask: nothing reported, answers whether
+  // the engine keeps sockets switched off. Otherwise true while the engine keeps sockets
+  // switched off, else the host's answer (false: end the operation with its failure).
+  virtual bool MisCompare(DEV_OP_E op, uint8_t mask, uint32_t address, uint16_t data);
+  virtual bool CheckDieExist(uint32_t die, const uint32_t* dieIdx);
+  // Chip enable to die `die` with the sockets whose block lies on it (all without
+  // dieIdx); false when no socket is left active.
+  virtual bool SwitchToDie(uint32_t die, const uint32_t* dieIdx);
+  // Pages of a block that carry bad-block marks, and the index-th of them.
+  virtual int GetBBMarkPages(int block);
+  virtual int GetRealBBMarkPage(int block, int index);
+  // The repeated identification of a power-up; false when a socket failed and the host
+  // said stop, or a reset failed.
+  virtual bool IDCheckLoop(int count);
+
+  // ---- bus machinery ----
+
+  static uint32_t GetSocketEnumFromWord(uint16_t n) { return n <= 4 ? n : 0; }
+  // The address of every failure report: block in bits 31-12, page in bits 11-0.
+  static uint32_t DeviceAddrCompute(uint32_t block, uint32_t page) { return block << 12 | (page & 0xFFF); }
+
+  // Switches off the active DUTs outside keepMask and on again those of keepMask that
+  // the engine itself switched off; true when a DUT is active afterwards.
+  bool SetDutsState(uint32_t keepMask);
+  // Every other DUT that the host reports active is switched off (wasOn[d] set);
+  // EnableDutsExcept switches on those wasOn names.
+  void DisableAllDutsExcept(int dut, bool* wasOn);
+  void EnableDutsExcept(int dut, const bool* wasOn);
+  // A command with each DUT's row of phys and column 0; 0, or 1 when a busy wait failed
+  // (reported as READ).
+  int BlkAddSet(uint8_t cmd, bool waitAfter, uint32_t block, const uint32_t* phys, uint32_t page, uint32_t timeout,
+                bool rowOnly);
+  // The same for a logical block below the scheme's counts, on its die-relative blocks.
+  int BlkAddSet(uint8_t cmd, bool waitAfter, uint32_t logical, uint32_t page, uint32_t timeout, bool rowOnly);
+  // At most polls status reads; 0 when every enabled chip is ready, when polls <= 0 or
+  // when the timeout is not to be reported; 1 when the reported timeout ends the
+  // operation.
+  int BusyWait(int polls, DEV_OP_E op, uint32_t address, bool report);
+  // true when a reset failed.
+  bool ResetDevice();
+  bool ResetDie();
+  // Page data to every enabled socket, or each DUT's own (null: all ones).
+  void PageProgramGang(const uint8_t* data, uint32_t words);
+  void PageProgramSet(uint8_t* const* data, uint32_t words);
+  // One page on one chip while the others are switched off: 0, 1 (host stop) or 2
+  // (address phase failed).
+  int PageProgramDut(int dut, uint32_t block, const uint32_t* phys, int page, const uint8_t* data,
+                     uint32_t words);
+
+  // Chip enable through the CE pin the engine uses (the die's, after SwitchToDie).
+  void CeSet(PIN_LEVEL_E level);
+  // One command cycle (CLE) and one address cycle (ALE) of the same value on every socket.
+  void Command(uint8_t cmd);
+  void AddressLatch(uint8_t value);
+
+  // ---- factory scan and mark tests ----
+
+  // Builds the scan table (one byte per block, bit d = bad on DUT d); true when failed.
+  bool BadBlockMemUpdate(uint8_t* table);
+  bool IsBlockBad(uint32_t dut, uint32_t block);
+  void AddNewBadBlocksToTable(uint8_t* table);
+
+  // ---- shared small operations ----
+
+  void InitAPIParams(NAND_API_PARMS* params);
+  uint8_t QueryExpOnChipECCState(int block);
+  void SetChipECC(uint8_t state) { m_ChipECCState = state; }
+  static uint32_t GetNum512bPages(int bytes) { return bytes <= 0 ? 0 : (static_cast<uint32_t>(bytes) + 511) / 512; }
+  // Flushes the data cache over [address, address + bytes); nothing calls it.
+  static void _FLUSH_CACHE(uint32_t address, uint32_t bytes);
+
+  // Switches on every socket the engine switched off and clears the mask; for the guard
+  // that holds them over an operation.
+  void RestoreSwitchedOffDuts();
+  FlashProgAPI* Host() const { return m_FlashProgAPI_p; }
+
+ protected:
+  struct Extents {
+    uint64_t die_start, die_img_start, die_end, die_img_end, whole_max_size;
+  };
+  // What the post-power-up sequence does differently in a subclass.
+  struct PostPowerUpStyle {
+    const char* trace;            // the sequence's first trace line
+    const char* source;           // source name of its raises
+    bool switch_to_die_first;     // SwitchToDie(0) before the pins are set
+    bool adapter_294_keeps_179;   // adapter 294 leaves pin 179 alone too
+    bool id_loop_always;          // the identification loop runs whatever the settings say
+  };
+
+  StdNand(DEVPARMS* parms, DEVPINS* pins, DEVSECTORS* sectors, DEVSECTORGROUPS* groups, DEVPARMS_64* parms64,
+          ALGO_TYPE_E type, const StdNandParamsPins& params, bool withPins, NAND_OTP_Info* otp, NandDieInfo* dies,
+          const Extents& extents, bool use8BitMarking);
+
+  template <class T, class... Args>
+  static T* Place(Args... args);
+
+  void CtorInit();
+  void PostPowerUpSequence(const PostPowerUpStyle& style);
+  // One round of the identification loop; false when the check failed.
+  bool IDCheckRound(int round);
+
+  // Bus primitives.
+  // A command, the CE toggle the device asks for, then the address cycles of `column`
+  // and each DUT's row.
+  void CommandAddressed(uint8_t cmd, uint32_t column, const uint32_t rows[4], bool rowOnly);
+  // Address cycles by m_AleStyle: column cycles (low byte, then high byte) unless
+  // rowOnly, then the row cycles; per DUT the low byte of each entry. Answers the count.
+  uint32_t AddressCycles(uint32_t column, const uint32_t rows[4], bool rowOnly, uint16_t cycles[5][4]) const;
+  void ReadIdCommand();
+  uint16_t GangRead();
+  void CompareSet(uint16_t value, uint16_t mask);
+  uint32_t Dies() const;
+  bool TwoCycleRead() const;
+  bool SixteenBit() const { return m_DataWidth == 16; }
+
+  // The second READ ID some chips need before the one that counts.
+  void ExtraReadIdIfAsked(uint16_t compareValue);
+  // One event-log line: head, then "1, " .. "4, " for the sockets of dutMask.
+  void PostFailedSockets(const char* head, uint32_t dutMask);
+
+  // Scan pieces. Each answers false when the scan is to end as failed.
+  bool DefaultScan(uint8_t* table);
+  bool SafetyIdCheck(uint32_t block);
+  // Leaves the page's mark unit at the chips' outputs.
+  bool ReadMarkPage(const uint32_t dieRel[4], uint32_t page, uint32_t address);
+  // The DUTs whose mark unit says bad.
+  uint32_t MarkPageBadMask(uint32_t block, uint32_t page);
+  void FillMarkPagesWithZeros(uint32_t block, uint32_t badMask);
+
+  // The state machine's parameters (when the interface has one), then the pins.
+  void SetUpInterface();
+
+  // Initialize pieces. The device definition's records are checked first: what the
+  // engine cannot drive is a configuration error.
+  virtual void CheckDeviceRecords();
+  void ReadMarkSettings();
+  void RemapDefaultMarkTable(uint16_t mask);
+  void ReadSettings();
+  void ReadDetectionSetting();
+  void BuildDieTable();
+  void StreamPathSwitches();
+  void ReadExtraIds();
+  void CreateScheme();
+  void Post(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  [[noreturn]] void Raise(uint32_t code, uint16_t line, const char* source, const char* format, ...)
+      __attribute__((format(printf, 5, 6)));
+
+  // ---- fields ----
+  BadBlockMgr* m_bb_mgr_p = nullptr;
+  NANDHardwareAPI* m_nand_api_p = nullptr;
+  uint32_t m_AleStyle;
+  uint32_t m_DevBlocks;
+  uint32_t m_ImgBlocks;
+  uint32_t m_BlkBadMax;
+  uint64_t m_die_start, m_die_img_start, m_whole_max_size, m_die_end, m_die_img_end;
+  uint64_t m_BlockOffset;
+  uint64_t m_StreamPos = ~uint64_t{0};
+  NAND_OTP_Info* m_otp_info_p;
+  uint32_t m_PagesPerBlock;
+  uint32_t m_MainWords, m_SpareWords;
+  uint32_t m_PageWords = 0, m_PageBytes = 0;
+  uint32_t m_read_timeout, m_reset_timeout;
+  uint32_t m_FpgaWaitStates;
+  uint32_t m_ErrBitsAllowed[2] = {};
+  uint32_t m_VerifyDutState[4] = {};
+  PIN_NAME_E m_pinCE, m_pinWE, m_pinOE, m_pinALE, m_pinCLE, m_pinSE;
+  const char* m_BBTypeParamName;
+  uint16_t m_DefBBMarkCompMask = 0;
+  uint16_t m_ReadyBit = 0x40;
+  uint8_t m_DataWidth;
+  uint32_t m_BadBlkmarkOffset = 0;
+  uint16_t m_BBMarkCompMask = 0;
+  uint8_t m_VerifyLevel = 1;
+  bool m_bUse8BitBadBlockMarking;
+  bool m_LegacyAdapter = false;
+  bool m_CheckBBMarkInData = true;
+  bool m_Initialized = false;
+  bool m_VerifyAfterProg = false;
+  bool m_ResetBeforeProgram = false, m_ResetBeforeRead = false;
+  bool m_ForceOTPBlankCheck = false;
+  bool m_ReadSincePowerUp = false;
+  bool m_ProgComplete = false;
+  uint8_t* m_PrimaryBadBlockInfo_p = nullptr;
+  uint8_t* m_SecondaryBadBlockInfo_p = nullptr;
+  BusAddr m_ReadBackReg[4] = {};
+  uint32_t m_MarkBadResult = 2;
+  int* m_NewBadCnt = nullptr;
+  uint32_t** m_NewBadList = nullptr;
+  int m_MarkBadParam = 0;
+  uint8_t* m_ScanCopy_p = nullptr;
+  uint8_t* m_BlankPage_p = nullptr;
+  uint32_t m_DutsSwitchedOff = 0;
+  NandDieInfo* m_die_info_p;
+  uint8_t m_PendingFirstOps = 0;
+  uint32_t m_BBHandlingType = 1;
+  bool m_Fill00InitialBB = false;
+  uint8_t* m_pPageFreeStatus = nullptr;
+  uint16_t* m_pBlockLastFreeSpaceBgnPage = nullptr;
+  bool m_SkipFreePages = false, m_SkipLastFreeSpace = false;
+  uint32_t m_uSdelayBusyPoll = 0;
+  uint32_t m_BBMarkStyle = 0, m_BBDetection = 0;
+  uint8_t* m_PreProgFlags = nullptr;
+  uint8_t m_ChipECCState = 0xF0;
+  bool m_HardwareECC = false;
+  bool m_SafetyIDCheckOff = false;
+  uint32_t m_ExtraIdCnt = 0;
+  uint16_t m_ExtraId[10] = {};
+
+  // Beside the record: a construction verdict the first Initialize raises (the object
+  // has no host before ALG_API_SIG), the die table given by the device definition, the
+  // one-die table the engine builds without one, and the pre-program flags' size.
+  uint32_t m_CtorErrorCode = 0;
+  const char* m_CtorError = nullptr;
+  NandDieInfo* m_GivenDies;
+  NandDieInfo m_OwnDie = {};
+  uint32_t m_PreProgFlagCount = 0;
+  uint8_t m_ByteOrderOption = 0;
+};
+
+template <class T, class... Args>
+T* StdNand::Place(Args... args) {
+  void* p = LM_Phapi::AlignedBufGet(sizeof(T));
+  return p ? new (p) T(args...) : nullptr;
+}
