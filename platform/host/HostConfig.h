@@ -82,6 +82,10 @@ struct HostConfig {
   // Pins PinValid accepts; unset, every pin but 0. Pin 0 is never valid.
   std::optional<std::set<uint32_t>> valid_pins;
 
+  // How long OTPSequenceBegin waits: the module reads or goes on right after it
+  // without a busy poll.
+  uint64_t otp_sequence_wait_ns = 1'000'000;
+
   ReportPolicy report_policy = ReportPolicy::kGoOn;
   uint32_t report_stop_socket = 0;  // 1-4, for kStopForSocket only
 

@@ -158,7 +158,10 @@ void SimHost::Wait(uint32_t micros) {
   clock::Advance(static_cast<clock::Nanos>(micros) * 1000u);
 }
 
-void SimHost::OTPSequenceBegin(uint32_t arg) { Record("OTPSequenceBegin", {arg}); }
+void SimHost::OTPSequenceBegin(uint32_t arg) {
+  Record("OTPSequenceBegin", {arg});
+  clock::Advance(config_.otp_sequence_wait_ns);
+}
 void SimHost::PinSetupBegin(uint32_t arg) { Record("PinSetupBegin", {arg}); }
 void SimHost::AccessTimingSet(uint32_t value) { Record("AccessTimingSet", {value}); }
 void SimHost::ReadAccessSet(uint32_t phase) { Record("ReadAccessSet", {phase}); }

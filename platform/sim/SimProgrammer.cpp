@@ -56,6 +56,11 @@ SimProgrammer::SimProgrammer(const ProgrammerConfig& config) {
   host_->OnPin([this](PIN_NAME_E pin, PIN_LEVEL_E level) { nand_->PinChanged(pin, level); });
   host_->OnSupply([this](unsigned supply, uint16_t level, uint32_t) { nand_->SupplyChanged(supply, level); });
   host_->SetAddressTable(ProgrammerAddressTable(), kModuleFpgaRegIds);
+  stream_ = std::make_unique<ImageStream>(host_->Config().image);
+  stream_host_ = std::make_unique<StreamHost>(*stream_, config.stream_host);
+  host_->SetMassStorageHandler(
+      [this](uint32_t op, uint64_t* a, uint64_t* b, uint64_t* c) { return stream_host_->Control(op, a, b, c); });
+  stream_->Seek(0);
 }
 
 SimProgrammer::~SimProgrammer() {
@@ -65,6 +70,9 @@ SimProgrammer::~SimProgrammer() {
   host_->SetSocketStatePort(nullptr);
   nand_.reset();
   for (auto& chip : chips_) chip.reset();
+  host_->SetMassStorageHandler(nullptr);
+  stream_host_.reset();
+  stream_.reset();
   registers_.reset();
   board_.reset();
   host_.reset();

@@ -12,6 +12,8 @@
 // - Socket s holds the chip of sockets[s - 1] (DUT 4 - s) or nothing. The host's pin
 //   and supply calls reach the chips through the NAND interface, and the socket states
 //   are the interface's, so switching a socket off takes it off the ports at once.
+// - The host's image is also the job's mass-storage stream, primed at 0 when the
+//   programmer is built; the host's MassStorageCtrl moves it.
 //
 // One programmer at a time (the board answers the processor's registers). Building one
 // resets the virtual clock; an impossible configuration is refused with
@@ -30,7 +32,9 @@
 #include "host/HostConfig.h"
 #include "host/ModuleLink.h"
 #include "host/SimHost.h"
+#include "host/StreamHost.h"
 #include "nand/NandChip.h"
+#include "stream/ImageStream.h"
 
 namespace sim {
 
@@ -42,6 +46,7 @@ struct ProgrammerConfig {
   // Index socket - 1; empty: no chip in that socket. A chip named "chip" is renamed
   // after its socket ("socket 2").
   std::array<std::optional<nand::ChipConfig>, kSockets> sockets;
+  StreamHostConfig stream_host;
 };
 
 // Throws std::invalid_argument naming the first impossible field.
@@ -63,6 +68,8 @@ class SimProgrammer {
   NandInterface& Nand() { return *nand_; }
   // The chip in socket 1-4, or null for an empty socket.
   nand::Chip* SocketChip(uint32_t socket) { return chips_.at(socket - 1).get(); }
+  ImageStream& Stream() { return *stream_; }
+  StreamHost& StreamHandler() { return *stream_host_; }
 
   // Starts the load module on this programmer's host and exchanges the pointers (see
   // ModuleLink): the link, loaded or with the reason it is not. A link this programmer
@@ -78,6 +85,8 @@ class SimProgrammer {
   std::unique_ptr<FpgaRegisters> registers_;
   std::unique_ptr<NandInterface> nand_;
   std::array<std::unique_ptr<nand::Chip>, kSockets> chips_;
+  std::unique_ptr<ImageStream> stream_;
+  std::unique_ptr<StreamHost> stream_host_;
   // Deleted through a pointer that LoadModule sets, so that a programmer without a module
   // needs nothing of the link.
   std::unique_ptr<ModuleLink, void (*)(ModuleLink*)> link_{nullptr, nullptr};
