@@ -92,6 +92,9 @@ TEST_F(PowerUpTest, TheSchemeHearsTheBadBlocksInItsOrder) {
   std::vector<uint8_t> table(kBlocks, 0);
   table[1] = 0x2, table[3] = 0x5, table[9] = 0x4;
   EXPECT_EQ(ReportedBackTable(), table);
+  EXPECT_FALSE(Run([&] { Engine().PowerDown(); }));
+  // The schemes' own services are never the engine's to call.
+  EXPECT_TRUE(SchemeOps({"BlockNumTranslate_Skip", "BBMgr_SwapEndian", "BBTable_Flexmemcpy", "GetPIValue"}).empty());
 }
 
 // A scheme that lists DUT 1's block 7 as to be marked: it is reported bad with the

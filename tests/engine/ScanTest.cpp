@@ -17,23 +17,32 @@ class ScanTest : public EngineTest {
   }
 };
 
+// Two-cycle READ (0x00, address, 0x30) at the spare's column, and the one-cycle spare
+// READ (0x50) of chips without the confirm.
 TEST_F(ScanTest, EverySocketsMarksMakeOneByteABlock) {
-  UseTestScheme();
-  SocketConfig(0).factory_marks = {MarkAt(3)};
-  SocketConfig(1).factory_marks = {MarkAt(10, 1, 0xF0F0)};
-  SocketConfig(2).factory_marks = {MarkAt(3, 0, 0x1200), MarkAt(5), MarkAt(6, 0, 0x00FF)};
-  Build();
-  Initialize();
-  PowerUp();
-  EXPECT_EQ(ReportedBackTable()[3], 0x05);
-  EXPECT_EQ(ReportedBackTable()[10], 0x02);
-  EXPECT_EQ(ReportedBadBlocks(), (std::vector<std::vector<int64_t>>{{0x5, 3}, {0x4, 5}, {0x4, 6}, {0x2, 10}}));
-  // A mark that reads back 0 leaves no trace line.
-  EXPECT_EQ(TraceLines("StdNand::BadBlockMemUpdate(): read "),
-            (std::vector<std::string>{"StdNand::BadBlockMemUpdate(): read 0x1200 on blk 3, page 0 on DUT3",
-                                      "StdNand::BadBlockMemUpdate(): read 0xFF on blk 6, page 0 on DUT3",
-                                      "StdNand::BadBlockMemUpdate(): read 0xF0F0 on blk 10, page 1 on DUT2"}));
-  EXPECT_TRUE(Reports().empty());
+  for (bool twoCycle : {true, false}) {
+    SCOPED_TRACE(twoCycle ? "two-cycle READ" : "spare READ");
+    Defaults();
+    UseTestScheme();
+    for (TDeviceIdTable& set : device_.sets) set.cmd_flags = twoCycle ? 0x1 : 0x0;
+    for (auto& socket : config_.sockets) socket->geometry.two_cycle_read = twoCycle;
+    SocketConfig(0).factory_marks = {MarkAt(3)};
+    SocketConfig(1).factory_marks = {MarkAt(10, 1, 0xF0F0)};
+    SocketConfig(2).factory_marks = {MarkAt(3, 0, 0x1200), MarkAt(5), MarkAt(6, 0, 0x00FF)};
+    Build();
+    Initialize();
+    PowerUp();
+    EXPECT_EQ(ReportedBackTable()[3], 0x05);
+    EXPECT_EQ(ReportedBackTable()[10], 0x02);
+    EXPECT_EQ(ReportedBadBlocks(), (std::vector<std::vector<int64_t>>{{0x5, 3}, {0x4, 5}, {0x4, 6}, {0x2, 10}}));
+    // A mark that reads back 0 leaves no trace line.
+    EXPECT_EQ(TraceLines("StdNand::BadBlockMemUpdate(): read "),
+              (std::vector<std::string>{"StdNand::BadBlockMemUpdate(): read 0x1200 on blk 3, page 0 on DUT3",
+                                        "StdNand::BadBlockMemUpdate(): read 0xFF on blk 6, page 0 on DUT3",
+                                        "StdNand::BadBlockMemUpdate(): read 0xF0F0 on blk 10, page 1 on DUT2"}));
+    EXPECT_TRUE(Reports().empty());
+    Finish();
+  }
 }
 
 // With chip_flags bit 7 only a mark of 0x00 is bad; an erased mark and any other value

@@ -172,6 +172,29 @@ uint32_t TestScheme::GetPreProgBlock(uint32_t index, uint32_t phys[4]) {
   return script_.pre_prog_block ? script_.pre_prog_block(index, phys) : BadBlockMgr::GetPreProgBlock(index, phys);
 }
 
+void TestScheme::BlockNumTranslate_Skip(uint32_t logical, uint32_t phys[4], uint32_t low) {
+  Record("BlockNumTranslate_Skip", {logical, low});
+  if (script_.translate_skip) return script_.translate_skip(logical, phys, low);
+  BadBlockMgr::BlockNumTranslate_Skip(logical, phys, low);
+}
+
+void TestScheme::BBMgr_SwapEndian(uint8_t* src, uint32_t bytes, uint8_t* dst, uint8_t unit_bits) {
+  Record("BBMgr_SwapEndian", {bytes, unit_bits});
+  if (script_.swap_endian) return script_.swap_endian(src, bytes, dst, unit_bits);
+  BadBlockMgr::BBMgr_SwapEndian(src, bytes, dst, unit_bits);
+}
+
+void TestScheme::BBTable_Flexmemcpy(uint8_t* dst, uint8_t* src, uint32_t words, uint8_t bus_bits) {
+  Record("BBTable_Flexmemcpy", {words, bus_bits});
+  if (script_.flex_memcpy) return script_.flex_memcpy(dst, src, words, bus_bits);
+  BadBlockMgr::BBTable_Flexmemcpy(dst, src, words, bus_bits);
+}
+
+int TestScheme::GetPIValue(uint32_t* value, uint32_t arg) {
+  Record("GetPIValue", {arg});
+  return script_.pi_value ? script_.pi_value(value, arg) : 0;
+}
+
 bool TestScheme::BBMDisturbBlankCheck() {
   Record("BBMDisturbBlankCheck");
   return script_.disturb_blank_check.value_or(false);

@@ -1,5 +1,5 @@
-// The engine's test scheme: a BadBlockMgr whose every operation (table orders 1 to 41)
-// a test can set, and which records every call with its arguments, so that a test sees
+// The engine's test scheme: a BadBlockMgr whose every operation (table orders 1 to 41,
+// the services the engine must never call included) a test can set, and which records every call with its arguments, so that a test sees
 // what the engine asked and in which order.
 //
 // - Only test binaries register it, under kTestSchemeId, which no catalogue scheme uses.
@@ -51,7 +51,10 @@ struct TestSchemeScript {
   std::vector<uint16_t> special_mark;                                                 // 21
   std::optional<uint32_t> pre_prog_count;                                             // 22
   std::function<uint32_t(uint32_t index, uint32_t phys[4])> pre_prog_block;            // 23
+  std::function<void(uint32_t, uint32_t[4], uint32_t)> translate_skip;               // 24
+  std::function<void(uint8_t*, uint32_t, uint8_t*, uint8_t)> swap_endian;             // 25
   std::optional<bool> disturb_blank_check;                                            // 26
+  std::function<void(uint8_t*, uint8_t*, uint32_t, uint8_t)> flex_memcpy;             // 27
   std::optional<int> query_style;                                                     // 28
   std::optional<int> initial_handle;                                                  // 29
   std::function<int(int, int, int&, uint16_t*, uint16_t*)> mark_query_page;           // 30
@@ -61,6 +64,7 @@ struct TestSchemeScript {
   std::function<int(int, uint16_t**)> table_analyze;                                  // 34
   std::optional<int> table_pages;                                                     // 35
   std::function<int(uint8_t* table)> bad_block_info;                                  // 36
+  std::function<int(uint32_t*, uint32_t)> pi_value;                                   // 37
   std::function<int(int block)> on_chip_ecc;                                          // 38
   std::optional<bool> bbm_style_erase;                                                // 39
   std::function<int(int block)> error_bits_sector, error_bits_block;                  // 40, 41
@@ -97,7 +101,10 @@ class TestScheme final : public BadBlockMgr {
   SpecialBBmarkTable GetSpecialBBmark() override;
   uint32_t GetNumBlocksPreProg() override;
   uint32_t GetPreProgBlock(uint32_t index, uint32_t phys[4]) override;
+  void BlockNumTranslate_Skip(uint32_t logical, uint32_t phys[4], uint32_t low) override;
+  void BBMgr_SwapEndian(uint8_t* src, uint32_t bytes, uint8_t* dst, uint8_t unit_bits) override;
   bool BBMDisturbBlankCheck() override;
+  void BBTable_Flexmemcpy(uint8_t* dst, uint8_t* src, uint32_t words, uint8_t bus_bits) override;
   int BB_QueryStyle() override;
   int BB_InitialHandleBBMark() override;
   int BB_MarkQueryPage(int index, int block, int& page, uint16_t* data, uint16_t* mask) override;
@@ -107,6 +114,7 @@ class TestScheme final : public BadBlockMgr {
   int BB_TableAnalyzeResult(int index, uint16_t** pages) override;
   int BB_TableGetNumPages() override;
   int BB_GetBadBlockInfo(uint8_t* table) override;
+  int GetPIValue(uint32_t* value, uint32_t arg) override;
   int QueryExpOnChipECCState(int logical_block) override;
   bool NeedBBMStyleErase() override;
   int ErrorBitsAllowedPerSector(int logical_block) override;
