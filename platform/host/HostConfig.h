@@ -34,6 +34,9 @@ enum class CountScope : uint8_t {
 struct SysEvtStop {
   uint32_t from_call = 1;  // 1-based; SysEvtChk answers nonzero from this call on
   CountScope scope = CountScope::kJob;
+  // kOperation only: counted in the operations begun with this code alone (a job's
+  // "stop in its Program"); unset, in every operation.
+  std::optional<uint32_t> op_code;
 };
 
 struct ShortImageRead {

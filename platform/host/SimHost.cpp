@@ -71,6 +71,8 @@ void SimHost::SetAddressTable(const HostAddressTable& table, const std::vector<u
 void SimHost::OnSupply(SupplyListener listener) { supply_listeners_.push_back(std::move(listener)); }
 void SimHost::OnPin(PinListener listener) { pin_listeners_.push_back(std::move(listener)); }
 void SimHost::SetMassStorageHandler(MassStorageHandler handler) { mass_storage_ = std::move(handler); }
+void SimHost::OnSysEvtChk(std::function<void()> listener) { sys_evt_listener_ = std::move(listener); }
+void SimHost::OnSectorAsk(std::function<void(uint32_t, uint32_t)> listener) { sector_listener_ = std::move(listener); }
 
 // --- Operation bracket --------------------------------------------------------------
 
@@ -178,9 +180,13 @@ bool SimHost::PinValid(PIN_NAME_E pin) {
 uint32_t SimHost::SysEvtChk() {
   ++sys_evt_job_calls_;
   ++sys_evt_op_calls_;
+  if (sys_evt_listener_) sys_evt_listener_();
+  if (stop_requested_.load(std::memory_order_relaxed)) return 1;
   if (!config_.sys_evt_stop) return 0;
-  const uint32_t n = config_.sys_evt_stop->scope == CountScope::kJob ? sys_evt_job_calls_ : sys_evt_op_calls_;
-  return n >= config_.sys_evt_stop->from_call ? 1 : 0;
+  const SysEvtStop& stop = *config_.sys_evt_stop;
+  if (stop.scope == CountScope::kJob) return sys_evt_job_calls_ >= stop.from_call ? 1 : 0;
+  if (stop.op_code && *stop.op_code != current_op_) return 0;
+  return sys_evt_op_calls_ >= stop.from_call ? 1 : 0;
 }
 
 bool SimHost::AnswerReport(uint8_t mask) {
@@ -247,6 +253,7 @@ bool SimHost::SectorInRange(const std::string& call, uint32_t kind, uint32_t sec
 bool SimHost::SectorSelectGet(uint32_t kind, uint32_t sector) {
   const auto call = [&] { return "SectorSelectGet(" + std::to_string(kind) + ", " + std::to_string(sector) + ")"; };
   if (kind > 1 || sector >= applied_[kind].size()) return SectorInRange(call(), kind, sector);
+  if (sector_listener_) sector_listener_(kind, sector);
   return applied_[kind][sector] != 0;
 }
 
@@ -301,6 +308,7 @@ bool SimHost::SFValueGet(const char* name, uint32_t* value) {
     Break("SFValueGet(" + Quoted(name) + ", " + Pointer(value) + ")");
     return false;
   }
+  settings_asked_.insert(name);
   const auto it = config_.values.find(name);
   if (it == config_.values.end()) return false;
   *value = it->second;
@@ -312,6 +320,7 @@ bool SimHost::SFStringGet(const char* name, char** value) {
     Break("SFStringGet(" + Quoted(name) + ", " + Pointer(value) + ")");
     return false;
   }
+  settings_asked_.insert(name);
   const auto it = config_.strings.find(name);
   if (it == config_.strings.end()) return false;
   // The map's own text: it stays in place for the host's life.

@@ -23,9 +23,11 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,14 @@ class SimHost final : public FlashProgAPI {
   void OnPin(PinListener listener);
   // Without a handler MassStorageCtrl answers false.
   void SetMassStorageHandler(MassStorageHandler handler);
+  // Called on the calling thread at every SysEvtChk, before it answers, and at every
+  // SectorSelectGet within the contract, with its kind and sector.
+  void OnSysEvtChk(std::function<void()> listener);
+  void OnSectorAsk(std::function<void(uint32_t kind, uint32_t sector)> listener);
+
+  // A stop request from outside the operation (any thread, a signal handler too):
+  // SysEvtChk answers nonzero from then on.
+  void RequestStop() { stop_requested_.store(true, std::memory_order_relaxed); }
 
   // --- Operation bracket ----------------------------------------------------------
 
@@ -119,6 +129,8 @@ class SimHost final : public FlashProgAPI {
   const std::vector<std::string>& ContractBreaks() const { return breaks_; }
   const HostMemory& Memory() const { return memory_; }
   uint32_t SysEvtChkCalls() const { return sys_evt_job_calls_; }
+  // Every name SFValueGet or SFStringGet was asked for, found or not.
+  const std::set<std::string>& SettingsAsked() const { return settings_asked_; }
   uint32_t ImageBufGetCalls() const { return image_calls_; }
 
   // The applied selection, as SectorSelectGet answers it (no contract check).
@@ -201,6 +213,11 @@ class SimHost final : public FlashProgAPI {
   std::vector<SupplyListener> supply_listeners_;
   std::vector<PinListener> pin_listeners_;
   MassStorageHandler mass_storage_;
+  std::function<void()> sys_evt_listener_;
+  std::function<void(uint32_t, uint32_t)> sector_listener_;
+  static_assert(std::atomic<bool>::is_always_lock_free, "a stop request comes from a signal handler");
+  std::atomic<bool> stop_requested_{false};
+  std::set<std::string> settings_asked_;
 
   std::array<std::vector<uint8_t>, 2> applied_;
   std::array<std::vector<uint8_t>, 2> staged_;

@@ -1,6 +1,8 @@
 // The operation bracket, aborts, stop requests, the call record, the wiring and the
 // calls outside the contract.
 #include <functional>
+#include <set>
+#include <utility>
 
 #include "ErrorCodes.h"
 #include "HostFixture.h"
@@ -79,20 +81,55 @@ TEST_F(HostTest, SysEvtChkAsksToStopFromTheChosenCall) {
       {"never", {}, {{0, 0, 0}, {0, 0}}},
       {"from the third call of the job", sim::SysEvtStop{3, sim::CountScope::kJob}, {{0, 0, 1}, {1, 1}}},
       {"from the second call of each operation", sim::SysEvtStop{2, sim::CountScope::kOperation}, {{0, 1, 1}, {0, 1}}},
+      {"from the second call of the operation coded 3 only",
+       sim::SysEvtStop{2, sim::CountScope::kOperation, sim::kHostOpProgram}, {{0, 0, 0}, {0, 1, 1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     sim::HostConfig config = SmallConfig();
     config.sys_evt_stop = c.stop;
     sim::SimHost host(config);
+    uint32_t code = sim::kHostOpNone;
     for (const std::vector<uint32_t>& op : c.answers) {
       std::vector<uint32_t> got;
-      host.RunOperation(sim::kHostOpNone, [&] {
+      host.RunOperation(std::exchange(code, sim::kHostOpProgram), [&] {
         for (std::size_t i = 0; i < op.size(); ++i) got.push_back(host.SysEvtChk() != 0);
       });
       EXPECT_EQ(got, op);
     }
   }
+}
+
+TEST_F(HostTest, AStopRequestFromOutsideTheOperationStopsAtTheNextSysEvtChk) {
+  sim::SimHost host(SmallConfig());
+  std::vector<uint32_t> heard;
+  host.OnSysEvtChk([&] { heard.push_back(host.SysEvtChkCalls()); });
+  std::vector<uint32_t> answers;
+  host.RunOperation(sim::kHostOpNone, [&] {
+    answers.push_back(host.SysEvtChk());
+    host.RequestStop();
+    answers.push_back(host.SysEvtChk());
+  });
+  EXPECT_EQ(answers, (std::vector<uint32_t>{0, 1}));
+  EXPECT_EQ(heard, (std::vector<uint32_t>{1, 2}));
+}
+
+TEST_F(HostTest, SectorAsksAndSettingNamesAreHeard) {
+  sim::HostConfig config = SmallConfig();
+  config.values["Bad block handling type"] = 1;
+  config.strings["Label"] = "x";
+  sim::SimHost host(config);
+  std::vector<std::pair<uint32_t, uint32_t>> asked;
+  host.OnSectorAsk([&](uint32_t kind, uint32_t sector) { asked.emplace_back(kind, sector); });
+  host.SectorSelectGet(1, 5);
+  host.SectorSelectGet(0, 2);
+  uint32_t value = 0;
+  char* text = nullptr;
+  host.SFValueGet("Bad block handling type", &value);
+  host.SFValueGet("Verify After Programming", &value);
+  host.SFStringGet("Label", &text);
+  EXPECT_EQ(asked, (std::vector<std::pair<uint32_t, uint32_t>>{{1, 5}, {0, 2}}));
+  EXPECT_EQ(host.SettingsAsked(), (std::set<std::string>{"Bad block handling type", "Label", "Verify After Programming"}));
 }
 
 TEST_F(HostTest, CallsAreRecordedInOrderAndWaitAdvancesTheClock) {

@@ -1,0 +1,18 @@
+// The texts a run leaves: the summary (also printed) and the failure-report log.
+#pragma once
+
+#include <string>
+
+#include "Job.h"
+#include "Runner.h"
+
+namespace runner {
+
+std::string SummaryText(const Job& job, const RunResult& run);
+std::string ReportsText(const RunResult& run);
+std::string EventsText(const RunResult& run);
+
+// The outputs of a run in the order they are written, summary and logs included.
+std::vector<std::pair<std::string, std::string>> OutputFiles(const Job& job, const RunResult& run);
+
+}  // namespace runner
