@@ -78,9 +78,9 @@ void ValidateHostConfig(const HostConfig& c) {
     if (c.sys_evt_stop->from_call == 0) Refuse("sys_evt_stop.from_call", "calls are counted from 1");
     if (c.sys_evt_stop->scope != CountScope::kJob && c.sys_evt_stop->scope != CountScope::kOperation)
       Refuse("sys_evt_stop.scope", "unknown scope " + std::to_string(static_cast<unsigned>(c.sys_evt_stop->scope)));
-    if (c.sys_evt_stop->op_code && c.sys_evt_stop->scope != CountScope::kOperation)
-      Refuse("sys_evt_stop.op_code", "an operation's code counts calls per operation only");
   }
+  if (c.sys_evt_stop_op_code && (!c.sys_evt_stop || c.sys_evt_stop->scope != CountScope::kOperation))
+    Refuse("sys_evt_stop_op_code", "an operation's code counts calls per operation only");
   if (c.mem_fail_call && *c.mem_fail_call == 0) Refuse("mem_fail_call", "calls are counted from 1");
   if (c.image_short && c.image_short->call == 0) Refuse("image_short.call", "calls are counted from 1");
 }

@@ -34,9 +34,6 @@ enum class CountScope : uint8_t {
 struct SysEvtStop {
   uint32_t from_call = 1;  // 1-based; SysEvtChk answers nonzero from this call on
   CountScope scope = CountScope::kJob;
-  // kOperation only: counted in the operations begun with this code alone (a job's
-  // "stop in its Program"); unset, in every operation.
-  std::optional<uint32_t> op_code;
 };
 
 struct ShortImageRead {
@@ -94,6 +91,9 @@ struct HostConfig {
 
   // Injection, each off when unset.
   std::optional<SysEvtStop> sys_evt_stop;
+  // With scope kOperation: calls are counted only in the operations begun with this
+  // code (a stop aimed at a job's Program); unset, in every operation.
+  std::optional<uint32_t> sys_evt_stop_op_code;
   std::optional<uint32_t> mem_fail_call;         // the n-th MemAlloc (1-based) answers null
   std::optional<uint32_t> mem_fail_above_bytes;  // every MemAlloc above this size answers null
   std::optional<ShortImageRead> image_short;

@@ -185,7 +185,7 @@ uint32_t SimHost::SysEvtChk() {
   if (!config_.sys_evt_stop) return 0;
   const SysEvtStop& stop = *config_.sys_evt_stop;
   if (stop.scope == CountScope::kJob) return sys_evt_job_calls_ >= stop.from_call ? 1 : 0;
-  if (stop.op_code && *stop.op_code != current_op_) return 0;
+  if (config_.sys_evt_stop_op_code && *config_.sys_evt_stop_op_code != current_op_) return 0;
   return sys_evt_op_calls_ >= stop.from_call ? 1 : 0;
 }
 

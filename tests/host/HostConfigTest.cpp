@@ -36,7 +36,11 @@ TEST(HostConfig, ImpossibleConfigurationIsRefusedNamingTheField) {
       {"sys_evt_stop.from_call", [](sim::HostConfig& c) { c.sys_evt_stop = sim::SysEvtStop{0, sim::CountScope::kJob}; }},
       {"sys_evt_stop.scope",
        [](sim::HostConfig& c) { c.sys_evt_stop = sim::SysEvtStop{1, static_cast<sim::CountScope>(7)}; }},
-      {"sys_evt_stop.op_code", [](sim::HostConfig& c) { c.sys_evt_stop = sim::SysEvtStop{1, sim::CountScope::kJob, 3}; }},
+      {"sys_evt_stop_op_code",
+       [](sim::HostConfig& c) {
+         c.sys_evt_stop = sim::SysEvtStop{1, sim::CountScope::kJob};
+         c.sys_evt_stop_op_code = sim::kHostOpProgram;
+       }},
       {"mem_fail_call", [](sim::HostConfig& c) { c.mem_fail_call = 0; }},
       {"image_short.call", [](sim::HostConfig& c) { c.image_short = sim::ShortImageRead{0, 4}; }},
       {"work_space_bytes", [](sim::HostConfig& c) { c.work_space_bytes = sim::kMaxWorkSpaceBytes + 1; }},

@@ -76,18 +76,21 @@ TEST_F(HostTest, SysEvtChkAsksToStopFromTheChosenCall) {
   struct Case {
     const char* what;
     std::optional<sim::SysEvtStop> stop;
+    std::optional<uint32_t> op_code;
     std::vector<std::vector<uint32_t>> answers;  // per operation, per call
   } cases[] = {
-      {"never", {}, {{0, 0, 0}, {0, 0}}},
-      {"from the third call of the job", sim::SysEvtStop{3, sim::CountScope::kJob}, {{0, 0, 1}, {1, 1}}},
-      {"from the second call of each operation", sim::SysEvtStop{2, sim::CountScope::kOperation}, {{0, 1, 1}, {0, 1}}},
-      {"from the second call of the operation coded 3 only",
-       sim::SysEvtStop{2, sim::CountScope::kOperation, sim::kHostOpProgram}, {{0, 0, 0}, {0, 1, 1}}},
+      {"never", {}, {}, {{0, 0, 0}, {0, 0}}},
+      {"from the third call of the job", sim::SysEvtStop{3, sim::CountScope::kJob}, {}, {{0, 0, 1}, {1, 1}}},
+      {"from the second call of each operation", sim::SysEvtStop{2, sim::CountScope::kOperation}, {},
+       {{0, 1, 1}, {0, 1}}},
+      {"from the second call of the operation coded 3 only", sim::SysEvtStop{2, sim::CountScope::kOperation},
+       sim::kHostOpProgram, {{0, 0, 0}, {0, 1, 1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     sim::HostConfig config = SmallConfig();
     config.sys_evt_stop = c.stop;
+    config.sys_evt_stop_op_code = c.op_code;
     sim::SimHost host(config);
     uint32_t code = sim::kHostOpNone;
     for (const std::vector<uint32_t>& op : c.answers) {

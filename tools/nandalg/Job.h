@@ -93,6 +93,7 @@ struct Job {
   std::optional<uint32_t> dump_blocks;
   std::optional<std::vector<uint32_t>> read_sockets;
   std::filesystem::path output;
+  std::string output_text;  // as written
   Origin output_origin;
 
   std::map<std::string, uint32_t> values;

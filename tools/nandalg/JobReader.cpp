@@ -33,12 +33,6 @@ struct Field {
   Apply apply;
 };
 
-std::string Hex(uint64_t v) {
-  std::ostringstream s;
-  s << "0x" << std::uppercase << std::hex << v;
-  return s.str();
-}
-
 std::string Range(uint64_t lo, uint64_t hi) { return std::to_string(lo) + "-" + std::to_string(hi); }
 
 class Reader {
@@ -104,6 +98,12 @@ class Reader {
     if (*v >= geometry.blocks)
       Fail(n, "block " + std::to_string(*v) + " is beyond the device (blocks 0-" + std::to_string(geometry.blocks - 1) + ")");
     return static_cast<uint32_t>(*v);
+  }
+  uint32_t Block(const toml::node& n) const {
+    const uint64_t b = Int(n, 0, UINT32_MAX);
+    if (b >= geometry.blocks)
+      Fail(n, "block " + std::to_string(b) + " is beyond the device (blocks 0-" + std::to_string(geometry.blocks - 1) + ")");
+    return static_cast<uint32_t>(b);
   }
   uint32_t Page(const toml::node& n, std::string_view text) const {
     const std::optional<uint64_t> v = ParseNumber(text);
@@ -174,16 +174,16 @@ fs::path Resolve(const Job& job, const std::string& text) {
 }
 
 // Opens a file the job names and answers its size; refuses a missing, unreadable or
-// non-regular one.
-uint64_t CheckedFileSize(Reader& r, const toml::node& n, const fs::path& path, const char* what) {
+// non-regular one. Messages show the path as written.
+uint64_t CheckedFileSize(Reader& r, const toml::node& n, const fs::path& path, const std::string& written) {
   std::error_code ec;
   const fs::file_status st = fs::status(path, ec);
-  if (ec || !fs::exists(st)) r.Fail(n, std::string(what) + " " + path.string() + " does not exist");
-  if (!fs::is_regular_file(st)) r.Fail(n, std::string(what) + " " + path.string() + " is not a file");
+  if (ec || !fs::exists(st)) r.Fail(n, written + " does not exist");
+  if (!fs::is_regular_file(st)) r.Fail(n, written + " is not a file");
   std::ifstream in(path, std::ios::binary);
-  if (!in) r.Fail(n, std::string(what) + " " + path.string() + " cannot be read: " + std::strerror(errno));
+  if (!in) r.Fail(n, written + " cannot be read: " + std::strerror(errno));
   const uint64_t size = fs::file_size(path, ec);
-  if (ec) r.Fail(n, std::string(what) + " " + path.string() + " cannot be read: " + ec.message());
+  if (ec) r.Fail(n, written + " cannot be read: " + ec.message());
   return size;
 }
 
@@ -200,7 +200,7 @@ void ParseImage(Reader& r, const toml::node& n, Job& job) {
   } else {
     if (text.empty()) r.Fail(n, "no image file named");
     spec.file = Resolve(job, text);
-    if (CheckedFileSize(r, n, spec.file, "image") == 0) r.Fail(n, "image " + spec.file.string() + " is empty");
+    if (CheckedFileSize(r, n, spec.file, text) == 0) r.Fail(n, text + " is empty");
   }
   job.image = spec;
 }
@@ -257,6 +257,7 @@ void ParseOutput(Reader& r, const toml::node& n, Job& job) {
   const std::string text = r.Str(n);
   if (text.empty()) r.Fail(n, "no output folder named");
   job.output = Resolve(job, text);
+  job.output_text = text;
   job.output_origin = r.At(n);
 }
 
@@ -343,8 +344,7 @@ std::vector<bool> Sectors(Reader& r, const toml::node& n) {
   std::vector<bool> selected(r.geometry.blocks, false);
   for (const toml::node& e : r.List(n)) {
     if (e.is_integer()) {
-      const uint64_t b = r.Int(e, 0, r.geometry.blocks - 1);
-      selected[b] = true;
+      selected[r.Block(e)] = true;
       continue;
     }
     const std::string text = r.Str(e);
@@ -366,15 +366,17 @@ void ParseChip(Reader& r, const toml::node& n, Job& job, SocketJob& s) {
     s.chip = ChipKind::kNone;
   } else if (text.rfind("dump:", 0) == 0) {
     s.chip = ChipKind::kDump;
-    s.dump = Resolve(job, text.substr(5));
+    const std::string written = text.substr(5);
+    if (written.empty()) r.Fail(n, "no dump file named");
+    s.dump = Resolve(job, written);
     s.dump_origin = r.At(n);
-    const uint64_t size = CheckedFileSize(r, n, s.dump, "dump");
+    const uint64_t size = CheckedFileSize(r, n, s.dump, written);
     const uint64_t block = BlockBytes(r.geometry);
     if (size % block != 0)
-      r.Fail(n, "dump " + s.dump.string() + " holds " + std::to_string(size) + " bytes, no whole number of " +
-                    std::to_string(block) + "-byte blocks");
+      r.Fail(n, written + " holds " + std::to_string(size) + " bytes, no whole number of " + std::to_string(block) +
+                    "-byte blocks");
     if (size / block > r.geometry.blocks)
-      r.Fail(n, "dump " + s.dump.string() + " holds " + std::to_string(size / block) + " blocks, more than the chip's " +
+      r.Fail(n, written + " holds " + std::to_string(size / block) + " blocks, more than the chip's " +
                     std::to_string(r.geometry.blocks));
   } else {
     r.Fail(n, "\"" + text + "\" is not present, none or dump:FILE");
@@ -402,7 +404,7 @@ nand::Mark ParseMark(Reader& r, const toml::node& n) {
 
 void ParseBadBlocks(Reader& r, const toml::node& n, Job&, SocketJob& s) {
   for (const toml::node& e : r.List(n))
-    s.marks.push_back(nand::DefaultMark(static_cast<uint32_t>(r.Int(e, 0, r.geometry.blocks - 1)), 0));
+    s.marks.push_back(nand::DefaultMark(r.Block(e), 0));
 }
 
 void ParseMarks(Reader& r, const toml::node& n, Job&, SocketJob& s) {
@@ -437,7 +439,7 @@ void ParseEraseFail(Reader& r, const toml::node& n, Job&, SocketJob& s) {
   for (const toml::node& e : r.List(n)) {
     nand::Fault f;
     f.kind = nand::FaultKind::kEraseFail;
-    f.block = static_cast<uint32_t>(r.Int(e, 0, r.geometry.blocks - 1));
+    f.block = r.Block(e);
     s.faults.push_back(f);
   }
 }
@@ -826,10 +828,12 @@ Job ReadJob(const std::optional<fs::path>& file, const std::vector<std::string>&
   if (output) {
     if (output->empty()) throw JobError("-o: no output folder named");
     job.output = *output;
+    job.output_text = *output;
     job.output_origin = {"-o " + *output};
   }
   if (job.output.empty()) {
     job.output = job.folder / (job.name + ".out");
+    job.output_text = job.output.string();
     job.output_origin = {display};
   }
   CheckCrossFields(r, job);

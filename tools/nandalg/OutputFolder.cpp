@@ -32,7 +32,7 @@ bool Within(const fs::path& inner, const fs::path& outer) {
 
 void CheckOutputFolder(const Job& job) {
   const fs::path out = Absolute(job.output);
-  const std::string head = job.output_origin.where + ": output: " + job.output.string();
+  const std::string head = job.output_origin.where + ": output: " + job.output_text;
   const auto refuse = [&](const std::string& why) { throw JobError(head + " " + why); };
 
   if (out == out.root_path()) refuse("is the root folder");

@@ -20,6 +20,7 @@
 #include "bus/Bus.h"
 #include "contract/Contract.h"
 #include "fpga/Registers.h"
+#include "ose/Kernel.h"
 #include "ose/TraceSink.h"
 #include "sim/SimProgrammer.h"
 
@@ -79,7 +80,7 @@ sim::ProgrammerConfig ConfigOf(const Job& job, const std::vector<uint8_t>& image
     stop.from_call = job.stop->from_call;
     if (job.stop->op) {
       stop.scope = sim::CountScope::kOperation;
-      stop.op_code = CodeOf(job, *job.stop->op);
+      h.sys_evt_stop_op_code = CodeOf(job, *job.stop->op);
     }
     h.sys_evt_stop = stop;
   }
@@ -245,7 +246,6 @@ int JobRun::ImageWalk(OpKind kind, uint8_t* base, std::size_t bytes) {
 }
 
 void JobRun::RunOne(const Operation& op, bool skip) {
-  sim::SimHost& host = prog_->Host();
   for (const SwitchOff& off : job_.switch_off) {
     if (off.before != op.kind || host_switched_off_[off.socket - 1]) continue;
     host_switched_off_[off.socket - 1] = true;
@@ -316,17 +316,17 @@ void JobRun::RunOne(const Operation& op, bool skip) {
         if (failed_) break;
         // One socket on the one-socket port, as the hardware services' single-socket
         // mode sets it; the socket states come back afterwards.
-        const uint16_t mode = sim::bus::Read16(sim::addr::FpgaReg(sim::fpga_reg::kMode5));
-        const uint16_t sockets_reg = sim::bus::Read16(sim::addr::FpgaReg(sim::fpga_reg::kSockets6));
+        const uint16_t mode = ::bus::Read16(sim::addr::FpgaReg(sim::fpga_reg::kMode5));
+        const uint16_t sockets_reg = ::bus::Read16(sim::addr::FpgaReg(sim::fpga_reg::kSockets6));
         const uint16_t dut = static_cast<uint16_t>(sim::DutOfSocket(s));
-        sim::bus::Write16(sim::addr::FpgaReg(sim::fpga_reg::kMode5), static_cast<uint16_t>(mode | kSingleSocketMode));
-        sim::bus::Write16(sim::addr::FpgaReg(sim::fpga_reg::kSockets6),
+        ::bus::Write16(sim::addr::FpgaReg(sim::fpga_reg::kMode5), static_cast<uint16_t>(mode | kSingleSocketMode));
+        ::bus::Write16(sim::addr::FpgaReg(sim::fpga_reg::kSockets6),
                           static_cast<uint16_t>((sockets_reg & ~(kReadDutBits | kActiveDutBits)) | (dut << 8) |
                                                 (1u << (12 + dut))));
         std::vector<uint8_t> data(padded_.size(), 0xFF);
         run(BeginRow(op, "Read socket " + std::to_string(s)), [&] { return ImageWalk(op.kind, data.data(), data.size()); });
-        sim::bus::Write16(sim::addr::FpgaReg(sim::fpga_reg::kSockets6), sockets_reg);
-        sim::bus::Write16(sim::addr::FpgaReg(sim::fpga_reg::kMode5), mode);
+        ::bus::Write16(sim::addr::FpgaReg(sim::fpga_reg::kSockets6), sockets_reg);
+        ::bus::Write16(sim::addr::FpgaReg(sim::fpga_reg::kMode5), mode);
         result_.rows.back().off_after = {};
         for (uint32_t t = 1; t <= 4; ++t) result_.rows.back().off_after[t - 1] = SocketOff(t);
         result_.files.emplace_back("read-socket" + std::to_string(s) + ".bin", std::string(data.begin(), data.end()));
@@ -473,7 +473,15 @@ const char* ResultName(int result) {
   return "unknown result";
 }
 
-RunResult RunJob(const Job& job, const RunOptions& options) { return JobRun(job, options).Run(); }
+RunResult RunJob(const Job& job, const RunOptions& options) {
+  // The kernel gives back what its last life left queued (a module that ended with an
+  // unanswered request) once the programmer is gone.
+  struct KernelReset {
+    ~KernelReset() { sim::ose::Reset(); }
+  } reset;
+  JobRun run(job, options);
+  return run.Run();
+}
 
 void RequestStopFromSignal() {
   if (sim::SimHost* host = g_running_host.load()) host->RequestStop();
