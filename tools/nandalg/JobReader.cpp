@@ -670,7 +670,14 @@ std::string SetSnippet(const std::string& text) {
     }
   }
   if (eq == std::string::npos || eq == dot + 1) throw JobError("--set " + text + ": expected TABLE.KEY=VALUE");
-  return "[" + text.substr(0, dot) + "]\n" + text.substr(dot + 1, eq - dot - 1) + " = " + text.substr(eq + 1) + "\n";
+  std::string snippet(1, '[');
+  snippet += text.substr(0, dot);
+  snippet += "]\n";
+  snippet += text.substr(dot + 1, eq - dot - 1);
+  snippet += " = ";
+  snippet += text.substr(eq + 1);
+  snippet += '\n';
+  return snippet;
 }
 
 toml::table ParseText(const std::string& text, const std::string& source, const std::string& where_prefix) {

@@ -12,6 +12,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// ".NAME.KIND-PID" beside the target.
+fs::path Beside(const fs::path& target, const char* kind) {
+  std::string name(1, '.');
+  name += target.filename().string();
+  name += kind;
+  name += std::to_string(getpid());
+  return target.parent_path() / name;
+}
+
 fs::path Absolute(const fs::path& p) {
   std::error_code ec;
   fs::path a = fs::weakly_canonical(fs::absolute(p, ec), ec);
@@ -53,7 +62,7 @@ void CheckOutputFolder(const Job& job) {
 }
 
 OutputFolder::OutputFolder(fs::path target) : target_(Absolute(target)) {
-  staging_ = target_.parent_path() / ("." + target_.filename().string() + ".new-" + std::to_string(getpid()));
+  staging_ = Beside(target_, ".new-");
   fs::remove_all(staging_);
   fs::create_directory(staging_);
 }
@@ -73,7 +82,7 @@ void OutputFolder::Write(const std::string& name, const std::string& bytes) cons
 void OutputFolder::Commit() {
   Write(kMarkerFile, "nandalg output folder: replaced whole by the next run\n");
   std::error_code ec;
-  const fs::path old = target_.parent_path() / ("." + target_.filename().string() + ".old-" + std::to_string(getpid()));
+  const fs::path old = Beside(target_, ".old-");
   const bool had_old = fs::exists(target_, ec);
   if (had_old) {
     fs::rename(target_, old, ec);
