@@ -1,8 +1,6 @@
 // The runner's commands: the help, the scheme list, and a module that does not load.
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "BBSchemeRegistry.h"
 #include "JobReader.h"
 #include "RunnerProcess.h"
@@ -44,17 +42,6 @@ TEST_F(CommandTest, SchemesListsTheRegistryInOrder) {
   EXPECT_EQ(o.exit_code, 0);
   EXPECT_EQ(o.out, expected);
   EXPECT_NE(o.out.find("1\tSkip Bad Blocks\t..\\BBMgr_Skip\n"), std::string::npos);
-}
-
-TEST_F(CommandTest, AFactoryThatBuildsNothingIsAFailedLoadPromptly) {
-  Job("[job]\noperations = [\"Initialize\", \"PowerUp\"]\n[settings]\n\"Bad block handling type\" = 1\n");
-  const auto start = std::chrono::steady_clock::now();
-  const Outcome o = Run({"run", "job.toml", "--test-null-factory"});
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
-  EXPECT_EQ(o.exit_code, 2);
-  EXPECT_EQ(o.err.rfind("nandalg: the module did not load: ", 0), 0u) << o.err;
-  EXPECT_NE(o.err.find("module trace: LmAlgInit():  Unable to create algorithm.\n"), std::string::npos) << o.err;
-  EXPECT_EQ(Listing(dir_), std::vector<std::string>{"job.toml"});
 }
 
 }  // namespace

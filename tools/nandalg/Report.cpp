@@ -136,7 +136,11 @@ std::string ReportsText(const RunResult& run) {
 
 std::string EventsText(const RunResult& run) {
   std::string text;
-  for (const std::string& line : run.events) text += line + "\n";
+  // As posted: a text that brings its own line end gets no second one.
+  for (const std::string& line : run.events) {
+    text += line;
+    if (line.empty() || line.back() != '\n') text += '\n';
+  }
   return text;
 }
 

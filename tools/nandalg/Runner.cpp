@@ -339,8 +339,9 @@ void JobRun::RunOne(const Operation& op, bool skip) {
 void JobRun::RunOperations() {
   g_running_host.store(&prog_->Host());
   for (const Operation& op : job_.operations) {
+    // After a failure only a PowerDown of powered chips runs.
     const bool stop = failed_ || result_.user_stop;
-    RunOne(op, stop && op.kind != OpKind::kPowerDown);
+    RunOne(op, stop && (op.kind != OpKind::kPowerDown || !prog_->Nand().Powered()));
     if (StopRequested()) result_.user_stop = true;
   }
   g_running_host.store(nullptr);
