@@ -39,6 +39,11 @@ TEST_F(RunTest, ExitStatusFollowsTheWorstThingThatHappened) {
        ": Missing parameter: Bad block handling type\n"},
       {"FPGA 0x0007", {"job.fpga=\"0x0007/0\""}, 3, "exit 3: host abort in Initialize: ERR_RUNTIME (553) at ",
        "wrong FPGA version\n"},
+      // The hardware services' initialisation aborts on the module's thread at the
+      // pointer exchange, and again in Initialize.
+      {"a board the module cannot place", {"job.board=0"}, 3,
+       "abort on the module's thread: ERR_BOARD_TYPE (37) at LM_Phapi:",
+       ": unable to determine Controller Board type\n"},
   };
   Job(kPowerJob);
   for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,7 @@ struct Job {
   uint32_t fpga_version = 0x0008;
   uint32_t fpga_revision = 0;
   uint32_t board = 1;
+  std::optional<uint32_t> wait_states;  // the FPGA chip select's SCY at start
   std::string device;
   std::optional<uint32_t> dump_blocks;
   std::optional<std::vector<uint32_t>> read_sockets;
@@ -111,6 +113,9 @@ struct Job {
   bool byte_order_high_first = true;
   uint32_t job_type = 1;
   std::optional<uint32_t> work_space;
+  std::optional<uint32_t> memory_bytes;
+  std::optional<std::set<uint32_t>> valid_pins;
+  std::optional<std::string> info_13;
 
   std::array<SocketJob, 4> sockets;
 };

@@ -12,6 +12,7 @@
 
 #include "Devices.h"
 #include "OutputFolder.h"
+#include "board/Board.h"
 
 namespace runner {
 namespace {
@@ -484,20 +485,50 @@ const std::vector<std::pair<const char*, nand::CommandKind>>& CommandNames() {
   return names;
 }
 
-// "COMMAND[:N]": from the n-th such command on the die stays busy until power-off.
-void ParseStuckBusy(Reader& r, const toml::node& n, Job&, SocketJob& s) {
+nand::CommandKind Command(Reader& r, const toml::node& n, const std::string& name) {
+  const auto it =
+      std::find_if(CommandNames().begin(), CommandNames().end(), [&](const auto& c) { return name == c.first; });
+  if (it == CommandNames().end())
+    r.Fail(n, "unknown command \"" + name + "\" (reset, read-id, read, program, erase, status)");
+  return it->second;
+}
+
+// "COMMAND[:N]" with the number after the colon into `number` (stuck busy: from the
+// n-th such command the die stays busy until power-off; slow: busy times N times longer).
+void ParseCommandFaults(Reader& r, const toml::node& n, SocketJob& s, nand::FaultKind kind,
+                        uint32_t nand::Fault::*number, bool number_required) {
   for (const toml::node& e : r.List(n)) {
     const std::string text = r.Str(e);
     const std::size_t colon = text.find(':');
-    const std::string name = text.substr(0, colon);
     nand::Fault f;
-    f.kind = nand::FaultKind::kStuckBusy;
-    const auto it = std::find_if(CommandNames().begin(), CommandNames().end(),
-                                 [&](const auto& c) { return name == c.first; });
-    if (it == CommandNames().end())
-      r.Fail(e, "unknown command \"" + name + "\" (reset, read-id, read, program, erase, status)");
-    f.command = it->second;
-    if (colon != std::string::npos) f.from_nth = CallNumber(r, e, std::string_view(text).substr(colon + 1));
+    f.kind = kind;
+    f.command = Command(r, e, text.substr(0, colon));
+    if (colon == std::string::npos && number_required) r.Fail(e, "\"" + text + "\" is not COMMAND:FACTOR");
+    if (colon != std::string::npos) f.*number = CallNumber(r, e, std::string_view(text).substr(colon + 1));
+    s.faults.push_back(f);
+  }
+}
+
+// "BLOCK/PAGE/WORD.BIT=0" or "=1": a cell bit that reads that value whatever is written.
+void ParseStuckBits(Reader& r, const toml::node& n, Job&, SocketJob& s) {
+  const uint32_t page_words = r.geometry.main_words + r.geometry.spare_words;
+  for (const toml::node& e : r.List(n)) {
+    const std::string text = r.Str(e);
+    const std::size_t first = text.find('/');
+    const std::size_t second = first == std::string::npos ? first : text.find('/', first + 1);
+    const std::size_t dot = second == std::string::npos ? second : text.find('.', second);
+    const std::size_t eq = dot == std::string::npos ? dot : text.find('=', dot);
+    if (eq == std::string::npos) r.Fail(e, "\"" + text + "\" is not BLOCK/PAGE/WORD.BIT=0 or =1");
+    nand::Fault f;
+    const auto [block, page] = r.BlockPage(e, std::string_view(text).substr(0, second));
+    f.block = block;
+    f.page = page;
+    f.word = static_cast<uint32_t>(
+        r.Num(e, std::string_view(text).substr(second + 1, dot - second - 1), "word", 0, page_words - 1));
+    f.bit = static_cast<uint32_t>(
+        r.Num(e, std::string_view(text).substr(dot + 1, eq - dot - 1), "bit", 0, r.geometry.bus_width - 1));
+    f.kind = r.Num(e, std::string_view(text).substr(eq + 1), "value", 0, 1) ? nand::FaultKind::kStuckAt1
+                                                                             : nand::FaultKind::kStuckAt0;
     s.faults.push_back(f);
   }
 }
@@ -539,6 +570,9 @@ const std::vector<Field>& Fields() {
         [](Reader& r, const toml::node& n, Job& j, SocketJob&) { ParseFpga(r, n, j); });
     job("board", "integer", "1", "controller board 1 or 2; 0 is a board the module cannot place",
         [](Reader& r, const toml::node& n, Job& j, SocketJob&) { j.board = static_cast<uint32_t>(r.Int(n, 0, 2)); });
+    job("wait-states", "integer", std::to_string(sim::BoardConfig{}.scy),
+        "wait states of the FPGA's chip select at start, 0-15",
+        [](Reader& r, const toml::node& n, Job& j, SocketJob&) { j.wait_states = static_cast<uint32_t>(r.Int(n, 0, 15)); });
     job("device", "string", "\"" + device.name + "\"", "the device definition",
         [](Reader& r, const toml::node& n, Job& j, SocketJob&) {
           const std::string name = r.Str(n);
@@ -587,6 +621,19 @@ const std::vector<Field>& Fields() {
          [](Reader& r, const toml::node& n, Job& j, SocketJob&) {
            j.job_type = static_cast<uint32_t>(r.Int(n, 0, UINT32_MAX));
          });
+    host("memory", "integer", std::to_string(sim::HostConfig{}.memory_bytes),
+         "bytes MemAlloc hands out at most at one time",
+         [](Reader& r, const toml::node& n, Job& j, SocketJob&) {
+           j.memory_bytes = static_cast<uint32_t>(r.Int(n, 0, sim::kMaxMemoryBytes));
+         });
+    host("valid-pins", "list", "every pin but 0", "the pins PinValid accepts",
+         [](Reader& r, const toml::node& n, Job& j, SocketJob&) {
+           std::set<uint32_t> pins;
+           for (const toml::node& e : r.List(n)) pins.insert(static_cast<uint32_t>(r.Int(e, 1, UINT32_MAX)));
+           j.valid_pins = pins;
+         });
+    host("info-13", "string", "\"" + sim::HostConfig{}.info_13 + "\"", "InfoStringGet(0x13)",
+         [](Reader& r, const toml::node& n, Job& j, SocketJob&) { j.info_13 = r.Str(n); });
     host("work-space", "integer", std::to_string(sim::HostConfig{}.work_space_bytes),
          "bytes of work space WorkSpaceGet offers",
          [](Reader& r, const toml::node& n, Job& j, SocketJob&) {
@@ -623,7 +670,15 @@ const std::vector<Field>& Fields() {
            [](Reader& r, const toml::node& n, Job& j, SocketJob& s) { ParseBitFlips(r, n, j, s); });
     socket("stuck-busy", "list", "none",
            "\"COMMAND[:N]\": from the N-th reset, read-id, read, program, erase or status the chip stays busy",
-           [](Reader& r, const toml::node& n, Job& j, SocketJob& s) { ParseStuckBusy(r, n, j, s); });
+           [](Reader& r, const toml::node& n, Job&, SocketJob& s) {
+             ParseCommandFaults(r, n, s, nand::FaultKind::kStuckBusy, &nand::Fault::from_nth, false);
+           });
+    socket("slow", "list", "none", "\"COMMAND:FACTOR\": that command's busy times FACTOR times longer",
+           [](Reader& r, const toml::node& n, Job&, SocketJob& s) {
+             ParseCommandFaults(r, n, s, nand::FaultKind::kSlow, &nand::Fault::factor, true);
+           });
+    socket("stuck-bits", "list", "none", "\"BLOCK/PAGE/WORD.BIT=0\" or \"=1\": a cell bit that keeps that value",
+           [](Reader& r, const toml::node& n, Job& j, SocketJob& s) { ParseStuckBits(r, n, j, s); });
     socket("write-protect", "boolean", "false", "WP# held low inside the package",
            [](Reader& r, const toml::node& n, Job&, SocketJob& s) { s.write_protect = r.Bool(n); });
     socket("tR", "integer", DefaultTiming(&nand::Timings::t_r), "ns from array to page register",

@@ -72,6 +72,9 @@ sim::ProgrammerConfig ConfigOf(const Job& job, const std::vector<uint8_t>& image
   for (std::size_t kind = 0; kind < 2; ++kind)
     if (job.selection[kind]) h.selection[kind] = *job.selection[kind];
   if (job.work_space) h.work_space_bytes = *job.work_space;
+  if (job.memory_bytes) h.memory_bytes = *job.memory_bytes;
+  if (job.valid_pins) h.valid_pins = *job.valid_pins;
+  if (job.info_13) h.info_13 = *job.info_13;
   for (uint32_t s = 0; s < 4; ++s) h.socket_state[s] = job.in_use[s] ? sim::kSocketOn : sim::kSocketOff;
   h.report_policy = job.policy;
   h.report_stop_socket = job.policy_socket;
@@ -89,6 +92,7 @@ sim::ProgrammerConfig ConfigOf(const Job& job, const std::vector<uint8_t>& image
   h.image_short = job.image_short;
 
   config.board.type = static_cast<sim::BoardType>(job.board);
+  if (job.wait_states) config.board.scy = *job.wait_states;
   config.fpga.version = job.fpga_version;
   config.fpga.revision = job.fpga_revision;
   for (uint32_t s = 1; s <= 4; ++s) {
