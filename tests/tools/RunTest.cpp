@@ -85,7 +85,8 @@ TEST_F(RunTest, ASecondRunReplacesTheFirstWhole) {
   EXPECT_EQ(fs::file_size(out / "socket1.dump"), 135168u);  // dump-blocks = 1
   WriteFile(out / "stale.txt", "from before");
 
-  const Outcome second = Run({"run", "job.toml", "--set", "socket2.chip=\"none\"", "--set", "host.sockets=[1, 3, 4]"});
+  // A --set takes one value: the job named after it is still the job.
+  const Outcome second = Run({"run", "--set", "socket2.chip=\"none\"", "job.toml", "--set", "host.sockets=[1, 3, 4]"});
   EXPECT_EQ(second.exit_code, 0) << second.err;
   EXPECT_EQ(Listing(out), (std::vector<std::string>{".nandalg-output", "events.log", "reports.log", "socket1.dump",
                                                     "socket3.dump", "socket4.dump", "summary.txt", "trace.log"}));

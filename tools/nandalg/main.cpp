@@ -66,7 +66,9 @@ int main(int argc, char** argv) {
   std::optional<std::string> output;
   bool null_factory = false;
   run->add_option("JOB", file, "the job file");
-  run->add_option("--set", sets, "TABLE.KEY=VALUE (a TOML value): overrides or adds a field; repeatable");
+  // One value per --set, so that a job named after it stays the job.
+  run->add_option("--set", sets, "TABLE.KEY=VALUE (a TOML value): overrides or adds a field; repeatable")
+      ->allow_extra_args(false);
   run->add_option("-o,--output", output, "the output folder (default: the job's name + .out beside it)");
   run->add_flag("--test-null-factory", null_factory, "")->group("");
 
