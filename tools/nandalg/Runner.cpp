@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -124,7 +125,10 @@ class JobRun {
   void Setup();
   void LoadModule();
   void RunOperations();
-  void RunOne(const Operation& op, bool after_failure);
+  void RunOne(const Operation& op, bool skip);
+  // One row: the operation inside the host's bracket, its result, time and reports.
+  void Timed(const Operation& op, std::string label, const std::function<int()>& fn);
+  uint32_t ImageBlocks() const { return static_cast<uint32_t>(padded_.size() / BlockBytes(device_->geometry)); }
   int ImageWalk(OpKind kind, uint8_t* base, std::size_t bytes);
   void Finish();
 
@@ -249,66 +253,80 @@ int JobRun::ImageWalk(OpKind kind, uint8_t* base, std::size_t bytes) {
   return ALG_OK;
 }
 
+// One socket on the one-socket port, as the hardware services' single-socket mode sets
+// it, for the life of the object; the registers (and so the socket states) come back.
+class SingleSocketMode {
+ public:
+  explicit SingleSocketMode(uint32_t socket)
+      : mode_(::bus::Read16(sim::addr::FpgaReg(sim::fpga_reg::kMode5))),
+        sockets_(::bus::Read16(sim::addr::FpgaReg(sim::fpga_reg::kSockets6))) {
+    const uint32_t dut = sim::DutOfSocket(socket);
+    ::bus::Write16(sim::addr::FpgaReg(sim::fpga_reg::kMode5), static_cast<uint16_t>(mode_ | kSingleSocketMode));
+    ::bus::Write16(sim::addr::FpgaReg(sim::fpga_reg::kSockets6),
+                   static_cast<uint16_t>((sockets_ & ~(kReadDutBits | kActiveDutBits)) | (dut << 8) | (1u << (12 + dut))));
+  }
+  ~SingleSocketMode() {
+    ::bus::Write16(sim::addr::FpgaReg(sim::fpga_reg::kSockets6), sockets_);
+    ::bus::Write16(sim::addr::FpgaReg(sim::fpga_reg::kMode5), mode_);
+  }
+  SingleSocketMode(const SingleSocketMode&) = delete;
+  SingleSocketMode& operator=(const SingleSocketMode&) = delete;
+
+ private:
+  uint16_t mode_;
+  uint16_t sockets_;
+};
+
+void JobRun::Timed(const Operation& op, std::string label, const std::function<int()>& fn) {
+  OpRow& row = BeginRow(op, std::move(label));
+  const sim::clock::Nanos start = sim::clock::Now();
+  if (options_.progress) {
+    const bool whole_device = op.kind == OpKind::kErase || op.kind == OpKind::kBlankCheck;
+    options_.progress->Begin(row.label, whole_device ? device_->geometry.blocks : ImageBlocks());
+  }
+  const sim::OperationOutcome outcome = link_->Run(op.code, [&] { row.result = fn(); });
+  row.ran = true;
+  row.abort = outcome.abort;
+  const bool ok = op.kind == OpKind::kIDCheck ? row.result != 0 : row.result == ALG_OK;
+  if (outcome.failed || !ok) failed_ = true;
+  EndRow(row, start);
+}
+
 void JobRun::RunOne(const Operation& op, bool skip) {
   for (const SwitchOff& off : job_.switch_off) {
     if (off.before != op.kind || host_switched_off_[off.socket - 1]) continue;
     host_switched_off_[off.socket - 1] = true;
     prog_->Nand().StateSet(sim::kSocketOff, off.socket);
   }
-
-  const auto run = [&](OpRow& row, const std::function<int()>& fn) {
-    const sim::clock::Nanos start = sim::clock::Now();
-    if (options_.progress) options_.progress->Begin(row.label, row.op.kind == OpKind::kErase || row.op.kind == OpKind::kBlankCheck
-                                                                   ? device_->geometry.blocks
-                                                                   : static_cast<uint32_t>(padded_.size() / BlockBytes(device_->geometry)));
-    const sim::OperationOutcome outcome = link_->Run(row.op.code, [&] { row.result = fn(); });
-    row.ran = true;
-    if (outcome.failed) {
-      row.abort = outcome.abort;
-      failed_ = true;
-    }
-    const bool ok = row.op.kind == OpKind::kIDCheck ? row.result != 0 : row.result == ALG_OK;
-    if (!outcome.failed && !ok) failed_ = true;
-    EndRow(row, start);
-  };
-
   if (skip) {
     OpRow& row = BeginRow(op, op.name);
     row.reports_end = row.reports_begin;
     return;
   }
+  const bool image_op = op.kind == OpKind::kProgram || op.kind == OpKind::kVerify || op.kind == OpKind::kRead;
+  if (image_op && !link_->ImagePaging()) {
+    OpRow& row = BeginRow(op, op.name);
+    row.abort = sim::AbortRecord{0, 0, "nandalg", "the algorithm has no image operations", true, true};
+    row.ran = true;
+    failed_ = true;
+    return;
+  }
   FlashAlg* flash = link_->Flash();
   switch (op.kind) {
-    case OpKind::kInitialize: run(BeginRow(op, op.name), [&] { flash->Initialize(); return ALG_OK; }); break;
-    case OpKind::kPowerUp: run(BeginRow(op, op.name), [&] { flash->PowerUp(); return ALG_OK; }); break;
-    case OpKind::kPowerDown: run(BeginRow(op, op.name), [&] { flash->PowerDown(); return ALG_OK; }); break;
-    case OpKind::kIDCheck: run(BeginRow(op, op.name), [&] { return flash->IDCheck(); }); break;
-    case OpKind::kErase: run(BeginRow(op, op.name), [&] { return flash->Erase(); }); break;
-    case OpKind::kBlankCheck: run(BeginRow(op, op.name), [&] { return flash->BlankCheck(); }); break;
+    case OpKind::kInitialize: Timed(op, op.name, [&] { flash->Initialize(); return ALG_OK; }); break;
+    case OpKind::kPowerUp: Timed(op, op.name, [&] { flash->PowerUp(); return ALG_OK; }); break;
+    case OpKind::kPowerDown: Timed(op, op.name, [&] { flash->PowerDown(); return ALG_OK; }); break;
+    case OpKind::kIDCheck: Timed(op, op.name, [&] { return flash->IDCheck(); }); break;
+    case OpKind::kErase: Timed(op, op.name, [&] { return flash->Erase(); }); break;
+    case OpKind::kBlankCheck: Timed(op, op.name, [&] { return flash->BlankCheck(); }); break;
     case OpKind::kProgram:
-    case OpKind::kVerify:
-      if (!link_->ImagePaging()) {
-        OpRow& row = BeginRow(op, op.name);
-        row.abort = sim::AbortRecord{0, 0, "nandalg", "the algorithm has no image operations", true, true};
-        row.ran = true;
-        failed_ = true;
-        return;
-      }
-      if (op.kind == OpKind::kProgram) {
-        program_ran_ = true;
-        in_program_ = true;
-      }
-      run(BeginRow(op, op.name), [&] { return ImageWalk(op.kind, padded_.data(), padded_.size()); });
+      program_ran_ = true;
+      in_program_ = true;
+      Timed(op, op.name, [&] { return ImageWalk(op.kind, padded_.data(), padded_.size()); });
       in_program_ = false;
       break;
+    case OpKind::kVerify: Timed(op, op.name, [&] { return ImageWalk(op.kind, padded_.data(), padded_.size()); }); break;
     case OpKind::kRead: {
-      if (!link_->ImagePaging()) {
-        OpRow& row = BeginRow(op, op.name);
-        row.abort = sim::AbortRecord{0, 0, "nandalg", "the algorithm has no image operations", true, true};
-        row.ran = true;
-        failed_ = true;
-        return;
-      }
       std::vector<uint32_t> sockets;
       if (job_.read_sockets) {
         sockets = *job_.read_sockets;
@@ -318,20 +336,11 @@ void JobRun::RunOne(const Operation& op, bool skip) {
       }
       for (uint32_t s : sockets) {
         if (failed_) break;
-        // One socket on the one-socket port, as the hardware services' single-socket
-        // mode sets it; the socket states come back afterwards.
-        const uint16_t mode = ::bus::Read16(sim::addr::FpgaReg(sim::fpga_reg::kMode5));
-        const uint16_t sockets_reg = ::bus::Read16(sim::addr::FpgaReg(sim::fpga_reg::kSockets6));
-        const uint16_t dut = static_cast<uint16_t>(sim::DutOfSocket(s));
-        ::bus::Write16(sim::addr::FpgaReg(sim::fpga_reg::kMode5), static_cast<uint16_t>(mode | kSingleSocketMode));
-        ::bus::Write16(sim::addr::FpgaReg(sim::fpga_reg::kSockets6),
-                          static_cast<uint16_t>((sockets_reg & ~(kReadDutBits | kActiveDutBits)) | (dut << 8) |
-                                                (1u << (12 + dut))));
         std::vector<uint8_t> data(padded_.size(), 0xFF);
-        run(BeginRow(op, "Read socket " + std::to_string(s)), [&] { return ImageWalk(op.kind, data.data(), data.size()); });
-        ::bus::Write16(sim::addr::FpgaReg(sim::fpga_reg::kSockets6), sockets_reg);
-        ::bus::Write16(sim::addr::FpgaReg(sim::fpga_reg::kMode5), mode);
-        result_.rows.back().off_after = {};
+        {
+          SingleSocketMode single(s);
+          Timed(op, "Read socket " + std::to_string(s), [&] { return ImageWalk(op.kind, data.data(), data.size()); });
+        }
         for (uint32_t t = 1; t <= 4; ++t) result_.rows.back().off_after[t - 1] = SocketOff(t);
         result_.files.emplace_back("read-socket" + std::to_string(s) + ".bin", std::string(data.begin(), data.end()));
       }
@@ -380,8 +389,7 @@ void JobRun::Finish() {
     if (!host.SettingsAsked().count(name)) result_.warnings.push_back("setting \"" + name + "\" was never read");
   if (program_ran_) {
     std::vector<uint32_t> never;
-    const uint32_t blocks = static_cast<uint32_t>(padded_.size() / BlockBytes(device_->geometry));
-    for (uint32_t b = 0; b < blocks; ++b)
+    for (uint32_t b = 0; b < ImageBlocks(); ++b)
       if (!program_asked_.count(b)) never.push_back(b);
     if (!never.empty()) result_.warnings.push_back("image blocks no Program asked about: " + Blocks(never));
   }
