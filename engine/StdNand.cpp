@@ -320,6 +320,7 @@ void StdNand::Initialize() {
 
   (void)host->InfoStringGet(0x13);
   ReadSettings();
+  ResetFreePageAnalysis();
 }
 
 void StdNand::SetUpInterface() {

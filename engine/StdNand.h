@@ -187,6 +187,86 @@ class StdNand : public FlashAlg64 {
   void RestoreSwitchedOffDuts();
   FlashProgAPI* Host() const { return m_FlashProgAPI_p; }
 
+  // ---- image operations: Program, Verify and Read of a window ----
+  //
+  // The host's window names a run of logical blocks (first_sector, num_sectors), clipped
+  // to the scheme's count. Results are ALG_RESULT_E; a socket failure goes to the host
+  // through MisCompare (address page | block << 12, logical block), whose answer decides
+  // whether the operation goes on. Page results are pipelined: a program status is read
+  // just before the next page is addressed, the last one after the loop (address 0).
+  // The processor-driven path refuses a window fed from mass storage (ERR_CONFIG).
+  using FlashAlg::Program;
+  using FlashAlg::Verify;
+  using FlashAlg::Read;
+  int Program(ImagePageInfo& info) override;
+  int Verify(ImagePageInfo& info) override;
+  // From the socket the FPGA selects for reading into the window; 16-bit words in the
+  // target's order, the low byte of each on an 8-bit bus.
+  int Read(ImagePageInfo& info) override;
+
+  int Program_Std(ImagePageInfo& info);
+  int Verify_Std(ImagePageInfo& info);
+  // The state-machine and stream-fed loops and the OTP steps.
+  int Program_SM(ImagePageInfo& info);
+  int Verify_SM(ImagePageInfo& info);
+  int PV_ZK(ImagePageInfo& info, DEV_OP_E op);
+  int ProgramOTP(ImagePageInfo& info);
+  int VerifyOTP(ImagePageInfo& info);
+  int ReadOTP(ImagePageInfo& info);
+
+  // Status of the last page program of the operation: 0 or ALG_PROGRAM_FAIL.
+  virtual int ProgStatusCheck();
+  // Status of the page program under way, reported as the page about to be issued.
+  virtual int GetProgResult(uint32_t block, const uint32_t* phys, uint32_t page);
+  // One block on one die (die-relative physical blocks): 0, ALG_PROGRAM_FAIL from a
+  // status the host does not accept, ALG_ADDRESS_FAIL, or ALG_VERIFY_FAIL.
+  virtual int ProgramBlock_Std(ImagePageInfo& info, uint32_t block, const uint32_t* phys);
+  virtual int VerifyBlock_Std(ImagePageInfo& info, uint32_t block, const uint32_t* phys);
+
+  // Which sockets get a page: 0xFF all as they are, 0 none, else the DUTs to keep on.
+  uint32_t CheckDutlife(DATA_MODE_E mode, uint8_t* const* data);
+  // Free pages: analysed once per block and job (the first time a loop reaches it);
+  // only gang pages can be free, and only blocks of the image have a record.
+  int CheckBlockFreePages(ImagePageInfo& info, uint32_t block);
+  bool CheckPageFree(const uint8_t* data, uint32_t block, uint32_t page, uint16_t words);
+  bool SkipPageAsFree(uint32_t block, uint32_t page);
+  // Forgets every block's analysis; a new job's image may differ.
+  void ResetFreePageAnalysis();
+
+  // Compares of an addressed page against one buffer for every socket or each socket's
+  // own: 0 or ALG_VERIFY_FAIL. Each failing DUT is reported once per page.
+  int PageVerifyGang(uint32_t block, uint32_t page, const uint8_t* data, uint32_t words);
+  int PageVerifySet(uint32_t block, uint32_t page, uint8_t* const* data, uint32_t words);
+  // Judges each DUT of counts (bit errors of a page) against the page and block
+  // allowances, with its log lines; answers the DUTs that fail.
+  uint16_t ProcessVerifyBitFail(uint32_t block, uint32_t page, uint16_t mask, const int* counts);
+
+  // Steps of the first Program after a power-up and the image mark check: the marking
+  // before the reset, the tasks after it (nonzero ends the Program with that result),
+  // and the check of a page about to be programmed (raises on a marked image page).
+  void FirstProgramMarks();
+  int FirstProgramTasks();
+  void ImageMarkCheck(uint32_t words, uint8_t* const* data, DATA_MODE_E mode, uint32_t block, uint32_t page);
+
+ protected:
+  enum class ImagePath { kStd, kStateMachine, kStream };
+  ImagePath ChooseImagePath(const ImagePageInfo& info);
+  // Refuses a stream-fed window on the processor-driven path before anything is addressed.
+  void RefuseStreamWindow(const ImagePageInfo& info);
+  // End of the window's blocks, clipped to count as if computed in 64 bits.
+  static uint32_t WindowEnd(const ImagePageInfo& info, uint32_t count);
+  // The host's operation code (word 0 of CurrentOpGet).
+  uint32_t HostOpCode();
+  // The program status poll; the DUTs still failing after it.
+  uint16_t PollProgramStatus(bool delayFirst, uint16_t& compareValue);
+  // READ of a page, ready for data output; true when a busy wait failed. maskIrq masks
+  // the two-cycle form from its address through the 0x30.
+  bool ReadPageAddress(uint32_t block, const uint32_t* phys, uint32_t page, bool maskIrq);
+  // One DUT's page errors against the allowances; true when it passes.
+  bool JudgeDutBitErrors(uint32_t block, uint32_t page, uint32_t dut, uint32_t errors);
+  // The bus elements of a page buffer: a byte on an 8-bit bus, a word on a 16-bit bus.
+  uint16_t PageElement(const uint8_t* data, uint32_t index) const;
+
  protected:
   struct Extents {
     uint64_t die_start, die_img_start, die_end, die_img_end, whole_max_size;

@@ -1,0 +1,130 @@
+// Verify of an image window on the processor-driven path: the dispatcher, the block
+// loop, the per-block allowances and the page loop, and the READ addressing that Verify
+// and Read share.
+#include <optional>
+
+#include "StdNand.h"
+#include "StdNandGuards.h"
+#include "StdNandInternal.h"
+#include "bus/Bus.h"
+#include "bus/Cpu.h"
+#include "ose/dbgprintf.h"
+
+namespace {
+
+// timing_flags bit 4: the die is reset after each verified block.
+constexpr uint32_t kTimingResetAfterVerifyBlock = 0x10;
+// chip_flags bit 30: the two-cycle READ of a verified page runs with interrupts masked.
+constexpr uint32_t kChipMaskVerifyRead = 0x40000000;
+// A block allowance at or above this is no allowance.
+constexpr uint32_t kNoBlockAllowance = 0x0FFFFFFF;
+// The host's operation code of a verify that walks the blocks of a read.
+constexpr uint32_t kHostOpVerifyAsRead = 13;
+
+}  // namespace
+
+bool StdNand::ReadPageAddress(uint32_t block, const uint32_t* phys, uint32_t page, bool maskIrq) {
+  if (!TwoCycleRead()) return BlkAddSet(nand_cmd::kRead, true, block, phys, page, m_read_timeout, false) != 0;
+  {
+    std::optional<IrqGuard> masked;
+    if (maskIrq) masked.emplace();
+    if (BlkAddSet(nand_cmd::kRead, false, block, phys, page, m_read_timeout, false)) return true;
+    Command(nand_cmd::kReadConfirm);
+  }
+  if (BusyWait(static_cast<int>(m_read_timeout), READ, DeviceAddrCompute(block, page), true)) return true;
+  // Data output starts after the status poll.
+  Command(nand_cmd::kRead);
+  if (m_DevParms_p->cmd_flags & dev_flag::kCmdMaskPageData8) Command(nand_cmd::kReadConfirm);
+  Spin(10);
+  return false;
+}
+
+int StdNand::Verify(ImagePageInfo& info) {
+  DutsSwitchedOffGuard sockets(*this);
+  const ImagePath path = ChooseImagePath(info);
+  if (path == ImagePath::kStd) RefuseStreamWindow(info);
+
+  SwitchToDie(0, nullptr);
+  int result = ALG_OK;
+  switch (path) {
+    case ImagePath::kStd: result = Verify_Std(info); break;
+    case ImagePath::kStream: result = PV_ZK(info, VERIFY); break;
+    case ImagePath::kStateMachine: result = Verify_SM(info); break;
+  }
+  if (result == ALG_OK && m_otp_info_p) result = VerifyOTP(info);
+  if (result == ALG_OK && ResetDevice()) result = ALG_VERIFY_FAIL;
+  return result;
+}
+
+int StdNand::Verify_Std(ImagePageInfo& info) {
+  const uint32_t first = info.first_sector;
+  dbgprintf("StdNand::Verify() blk %d to %d\n", static_cast<int>(first),
+            static_cast<int>(first + info.num_sectors - 1));
+  const uint32_t count =
+      HostOpCode() == kHostOpVerifyAsRead ? m_bb_mgr_p->NumBlocksReadGet() : m_bb_mgr_p->NumBlocksProgGet();
+  const uint32_t end = WindowEnd(info, count);
+  CeSet(PIN_LOW);
+
+  int result = ALG_OK;
+  const uint32_t offset = static_cast<uint32_t>(m_BlockOffset);
+  for (uint32_t b = first; b < end && result == ALG_OK; ++b) {
+    if (!m_FlashProgAPI_p->SectorSelectGet(1, b + offset)) continue;
+    if (m_FlashProgAPI_p->SysEvtChk()) {
+      result = ALG_STOPPED;
+      break;
+    }
+    uint32_t phys[4] = {b, b, b, b}, dieRel[4], dieIdx[4];
+    BlockNumTranslate(b, phys, dieRel, dieIdx);
+    SetChipECC(QueryExpOnChipECCState(static_cast<int>(b)));
+    for (uint32_t die = 0; die < Dies() && result == ALG_OK; ++die) {
+      if (!CheckDieExist(die, dieIdx) || !SwitchToDie(die, dieIdx)) continue;
+      if (VerifyBlock_Std(info, b, dieRel) != ALG_OK) result = ALG_VERIFY_FAIL;
+    }
+  }
+  if (ResetDevice()) result = ALG_VERIFY_FAIL;
+  return result;
+}
+
+int StdNand::VerifyBlock_Std(ImagePageInfo& info, uint32_t block, const uint32_t* phys) {
+  const int b = static_cast<int>(block);
+  // The scheme's per-sector figure (-1: none) against the setting, compared unsigned.
+  const uint32_t perSector = static_cast<uint32_t>(m_bb_mgr_p->ErrorBitsAllowedPerSector(b));
+  m_ErrBitsAllowed[0] = perSector < m_ErrBitsAllowed[1] ? perSector : m_ErrBitsAllowed[1];
+  if (static_cast<uint32_t>(m_bb_mgr_p->TotallyErrorBitsAllowedInBlock(b)) < kNoBlockAllowance) {
+    dbgprintf("TotallyErrorBitsAllowedInBlock needs to run with FPGA.\n");
+    ENGINE_RAISE(ERR_CONFIG, "TotallyErrorBitsAllowedInBlock not supported on VXI");
+  }
+  // A block the chip keeps with on-chip ECC is compared on its main area only.
+  const uint32_t excluded = QueryExpOnChipECCState(b) ? m_SpareWords : 0;
+  const bool maskRead = (m_DevParms_p->chip_flags & kChipMaskVerifyRead) != 0;
+
+  int result = ALG_OK;
+  for (uint32_t page = 0; page < m_PagesPerBlock && result == ALG_OK; ++page) {
+    const uint32_t words = m_bb_mgr_p->NumWordsProgPerPageGet(block, page);
+    DATA_MODE_E mode = BadBlockMgr::DATA_MODE_GANG;
+    uint8_t* data[4] = {};
+    m_bb_mgr_p->PageDataGet(block, page, mode, data, info);
+    const uint32_t keep = CheckDutlife(mode, data) & 0xF;
+    if (!keep) continue;
+    const bool partial = keep != 0xF;
+    if (partial) SetDutsState(keep);
+
+    if (ReadPageAddress(block, phys, page, maskRead)) {
+      result = ALG_ADDRESS_FAIL;
+    } else {
+      // A page shorter than the excluded spare compares nothing.
+      const uint32_t compared = words > excluded ? words - excluded : 0;
+      if (mode == BadBlockMgr::DATA_MODE_GANG)
+        result = PageVerifyGang(block, page, data[0], compared);
+      else if (mode == BadBlockMgr::DATA_MODE_SET)
+        result = PageVerifySet(block, page, data, compared);
+    }
+    if (partial) SetDutsState(0xFF);
+  }
+  if (m_DevParms_p->timing_flags & kTimingResetAfterVerifyBlock) {
+    if (ResetDie()) result = ALG_VERIFY_FAIL;
+    // The reset leaves chip enable high; the next block's cycles must reach the chips.
+    CeSet(PIN_LOW);
+  }
+  return result;
+}
