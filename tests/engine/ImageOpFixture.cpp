@@ -51,6 +51,11 @@ void ImageOpTest::GangPagesFromImage(std::function<bool(uint32_t block, uint32_t
     uint8_t* p = given(block, page) && at + layout_.PageBytes() <= image_.size() ? image_.data() + at : nullptr;
     for (int d = 0; d < 4; ++d) data[d] = p;
   };
+  // Read pages go to the Read's own window, the same pages only.
+  Script().page_data_read = [given](uint32_t block, uint32_t page, uint8_t*& data, ImagePageInfo& info) {
+    data = nullptr;
+    if (given(block, page)) TestScheme::Live()->BadBlockMgr::PageDataGetRead(block, page, data, info);
+  };
 }
 
 void ImageOpTest::Start(bool logCommands) {

@@ -37,7 +37,7 @@ class ImageOpTest : public EngineTest {
   // one-cycle READ) in every socket, on an 8-bit adapter, in place of this build's.
   void UseX8Device();
   // Before Build: the test scheme, giving gang pages straight from image_ (logical block
-  // = image block) where `given` says so and none elsewhere.
+  // = image block) where `given` says so and none elsewhere; a Read gets the same pages.
   void GangPagesFromImage(std::function<bool(uint32_t block, uint32_t page)> given);
   // Initialize and PowerUp; the chips. command logs start empty afterwards, kept only
   // logs too, kept only when asked for (logging costs time).
