@@ -92,6 +92,8 @@ ImagePageInfo ImageOpTest::WindowOver(std::vector<uint8_t>& image, uint32_t firs
   const uint64_t start = uint64_t{first} * layout_.BlockBytes();
   uint64_t end = start + uint64_t{count} * layout_.BlockBytes();
   if (end > image.size()) end = image.size();
+  EXPECT_LT(start, end) << "a window over no image";
+  if (start >= end) return ImagePageInfo{};
   ImagePageInfo w{};
   w.beg_data_p = image.data() + start;
   w.end_data_p = image.data() + end - 1;
