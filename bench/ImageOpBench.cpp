@@ -1,0 +1,236 @@
+// Figures of the processor-driven image operations on the simulated programmer (four
+// chips of this build's device, scheme 1, FPGA 0x0008): bus accesses and status polls
+// per page, simulated time per page and for a whole-device Program, host time per MiB.
+//
+// Natively it runs under Google Benchmark (cmake -DNANDALG_BENCH=ON, target
+// image_op_bench). Built with NANDALG_BENCH_PLAIN it is a plain program that prints the
+// same figures, for qemu-ppc (objects of the ppc build's module, link and platform):
+//   cmake --preset ppc && cmake --build --preset ppc
+//   powerpc-linux-gnu-g++ -std=c++20 -O2 -static -DNANDALG_BENCH_PLAIN -Iplatform -Iinclude -Ishell -Ibbm
+//     -Iengine bench/ImageOpBench.cpp $(find build/ppc -path '*nand_module*.o' -o -path '*nand_signature*.o')
+//     build/ppc/libnand_platform.a -lpthread -o /tmp/image_op_bench_ppc
+//   qemu-ppc /tmp/image_op_bench_ppc [--whole]
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "DeviceDef.h"
+#include "ModuleReset.h"
+#include "StdNand_AutoID.h"
+#include "bus/BusDevice.h"
+#include "clock/Clock.h"
+#include "sim/SimProgrammer.h"
+
+#ifndef NANDALG_BENCH_PLAIN
+#include <benchmark/benchmark.h>
+#endif
+
+namespace {
+
+constexpr uint32_t kWindowBlocks = 4;
+constexpr uint32_t kPagesPerBlock = 64;
+constexpr uint32_t kPageBytes = (1024 + 32) * 2;
+constexpr uint32_t kBlockBytes = kPagesPerBlock * kPageBytes;
+constexpr uint32_t kSockets = 4;
+
+struct Figures {
+  uint64_t pages = 0;
+  double accesses_per_page = 0;
+  double polls_per_page = 0;  // status reads of one chip per page
+  double sim_us_per_page = 0;
+  double host_ms_per_mib = 0;
+  double sim_seconds = 0;
+};
+
+// One programmer with the engine powered up, and an image window of kWindowBlocks
+// blocks that every window reuses (its offset says which blocks it stands for).
+class Rig {
+ public:
+  Rig() {
+    ModuleTestReset();
+    sim::ProgrammerConfig config;
+    config.host.values["Bad block handling type"] = 1;
+    for (auto& socket : config.sockets) socket = sim::nand::Preset(0x2C);
+    programmer_ = std::make_unique<sim::SimProgrammer>(config);
+    parms_ = DeviceDef::_parms;
+    parms_.maker_id = 0;
+    parms_.device_id = 0;
+    params_ = DeviceDef::alg_params;
+    pins_ = DeviceDef::_pins;
+    sects_[0] = DeviceDef::_sects[0];
+    sects_[1] = DeviceDef::_sects[1];
+    engine_ = StdNand_AutoID::CreateObj(&parms_, &pins_, sects_, &params_, &DeviceDef::tDevIDArray, false);
+    engine_->ProgApiPtrSet(&programmer_->Host());
+    Run([&] { engine_->Initialize(); });
+    Run([&] { engine_->PowerUp(); });
+    for (uint32_t socket = 1; socket <= kSockets; ++socket) programmer_->SocketChip(socket)->SetLogLimit(0);
+    image_.resize(size_t{kWindowBlocks} * kBlockBytes);
+    uint32_t x = 0x12345678;
+    for (size_t i = 0; i < image_.size(); ++i) {
+      x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+      // The spare's mark word stays all ones, as an image must leave it.
+      image_[i] = i % kPageBytes == 2048 || i % kPageBytes == 2049 ? 0xFF : static_cast<uint8_t>(x);
+    }
+  }
+  ~Rig() {
+    HBAlgorithm::AlgorithmDestruct(static_cast<FlashAlg*>(engine_));
+    programmer_.reset();
+    ModuleTestReset();
+  }
+
+  enum class Op { kProgram, kVerify, kRead };
+
+  // Windows of kWindowBlocks from `first` up to `first + blocks`.
+  Figures Measure(Op op, uint32_t first, uint32_t blocks) {
+    std::vector<uint8_t> back(image_.size());
+    const uint64_t accesses = sim::TotalAccesses();
+    const uint64_t polls = StatusReads();
+    const sim::clock::Nanos start = sim::clock::Now();
+    const auto wall = std::chrono::steady_clock::now();
+    for (uint32_t b = first; b < first + blocks; b += kWindowBlocks) {
+      ImagePageInfo window = Window(op == Op::kRead ? back : image_, b);
+      int result = 0;
+      switch (op) {
+        case Op::kProgram: Run([&] { result = engine_->Program(window); }, 3); break;
+        case Op::kVerify: Run([&] { result = engine_->Verify(window); }); break;
+        case Op::kRead: Run([&] { result = engine_->Read(window); }); break;
+      }
+      if (result != 0) Fail("operation result", result);
+    }
+    const double hostMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count();
+    Figures f;
+    f.pages = uint64_t{blocks} * kPagesPerBlock;
+    f.accesses_per_page = static_cast<double>(sim::TotalAccesses() - accesses) / static_cast<double>(f.pages);
+    f.polls_per_page = static_cast<double>(StatusReads() - polls) / kSockets / static_cast<double>(f.pages);
+    f.sim_seconds = static_cast<double>(sim::clock::Now() - start) / 1e9;
+    f.sim_us_per_page = f.sim_seconds * 1e6 / static_cast<double>(f.pages);
+    f.host_ms_per_mib = hostMs / (static_cast<double>(f.pages) * kPageBytes / (1 << 20));
+    return f;
+  }
+
+  // Bus accesses of one set-mode page's data, each DUT its own.
+  double SetModeAccessesPerPage() {
+    uint8_t* data[4] = {image_.data(), image_.data() + kPageBytes, image_.data() + 2 * kPageBytes,
+                        image_.data() + 3 * kPageBytes};
+    const uint64_t accesses = sim::TotalAccesses();
+    Run([&] { engine_->PageProgramSet(data, kPageBytes / 2); });
+    return static_cast<double>(sim::TotalAccesses() - accesses);
+  }
+
+  uint32_t ProgBlocks() const { return DeviceDef::alg_params.dev_blocks - DeviceDef::alg_params.max_bad_blocks; }
+
+ private:
+  uint64_t StatusReads() {
+    uint64_t n = 0;
+    for (uint32_t socket = 1; socket <= kSockets; ++socket) n += programmer_->SocketChip(socket)->counters().status_reads;
+    return n;
+  }
+  ImagePageInfo Window(std::vector<uint8_t>& buffer, uint32_t first) {
+    ImagePageInfo w{};
+    const uint64_t offset = uint64_t{first} * kBlockBytes;
+    w.beg_data_p = buffer.data();
+    w.end_data_p = buffer.data() + buffer.size() - 1;
+    w.data_offset = static_cast<uint32_t>(offset);
+    w.data_offset_hi = static_cast<uint32_t>(offset >> 32);
+    w.first_sector = first;
+    w.num_sectors = kWindowBlocks;
+    w.source_kind = kMemorySource;
+    w.stream_pos = kStreamPosFromOffset;
+    return w;
+  }
+  void Run(const std::function<void()>& fn, uint32_t op = 0) {
+    const sim::OperationOutcome out = programmer_->Host().RunOperation(op, fn);
+    if (out.abort) {
+      std::fprintf(stderr, "aborted: %s\n", out.abort->Text().c_str());
+      std::exit(1);
+    }
+  }
+  [[noreturn]] static void Fail(const char* what, int value) {
+    std::fprintf(stderr, "%s: %d\n", what, value);
+    std::exit(1);
+  }
+
+  std::unique_ptr<sim::SimProgrammer> programmer_;
+  DEVPARMS parms_;
+  StdNandParamsPins params_;
+  DEVPINS pins_;
+  DEVSECTORS sects_[2];
+  StdNand_AutoID* engine_ = nullptr;
+  std::vector<uint8_t> image_;
+};
+
+}  // namespace
+
+#ifdef NANDALG_BENCH_PLAIN
+
+namespace {
+
+void Print(const char* name, const Figures& f) {
+  std::printf("%-28s %8.0f accesses/page %7.1f polls/page %7.1f us/page %8.2f ms/MiB\n", name, f.accesses_per_page,
+              f.polls_per_page, f.sim_us_per_page, f.host_ms_per_mib);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool whole = argc > 1 && std::strcmp(argv[1], "--whole") == 0;
+  Rig rig;
+  Print("Program (gang)", rig.Measure(Rig::Op::kProgram, 0, 2 * kWindowBlocks));
+  Print("Verify (gang)", rig.Measure(Rig::Op::kVerify, 0, 2 * kWindowBlocks));
+  Print("Read (one socket)", rig.Measure(Rig::Op::kRead, 0, 2 * kWindowBlocks));
+  std::printf("%-28s %8.0f accesses/page\n", "Set-mode page data", rig.SetModeAccessesPerPage());
+  if (whole) {
+    const Figures f = rig.Measure(Rig::Op::kProgram, 2 * kWindowBlocks, rig.ProgBlocks() - 2 * kWindowBlocks);
+    Print("Program (rest of device)", f);
+    std::printf("whole device: %.1f s simulated\n", f.sim_seconds * rig.ProgBlocks() / (rig.ProgBlocks() - 8.0));
+  }
+  return 0;
+}
+
+#else
+
+namespace {
+
+void Counters(benchmark::State& state, const Figures& f) {
+  state.counters["accesses/page"] = f.accesses_per_page;
+  state.counters["polls/page"] = f.polls_per_page;
+  state.counters["sim_us/page"] = f.sim_us_per_page;
+  state.counters["host_ms/MiB"] = f.host_ms_per_mib;
+  state.counters["sim_s"] = f.sim_seconds;
+}
+
+void BM_ImageOp(benchmark::State& state, Rig::Op op) {
+  Rig rig;
+  if (op != Rig::Op::kProgram) rig.Measure(Rig::Op::kProgram, 0, 2 * kWindowBlocks);
+  Figures f;
+  for (auto _ : state) f = rig.Measure(op, 0, 2 * kWindowBlocks);
+  Counters(state, f);
+}
+BENCHMARK_CAPTURE(BM_ImageOp, Program, Rig::Op::kProgram)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ImageOp, Verify, Rig::Op::kVerify)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ImageOp, Read, Rig::Op::kRead)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_SetModePageData(benchmark::State& state) {
+  Rig rig;
+  double accesses = 0;
+  for (auto _ : state) accesses = rig.SetModeAccessesPerPage();
+  state.counters["accesses/page"] = accesses;
+}
+BENCHMARK(BM_SetModePageData)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_WholeDeviceProgram(benchmark::State& state) {
+  Rig rig;
+  Figures f;
+  for (auto _ : state) f = rig.Measure(Rig::Op::kProgram, 0, rig.ProgBlocks());
+  Counters(state, f);
+}
+BENCHMARK(BM_WholeDeviceProgram)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+#endif
