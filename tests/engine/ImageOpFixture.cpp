@@ -1,5 +1,6 @@
 #include "ImageOpFixture.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "board/AddressMap.h"
@@ -88,25 +89,11 @@ std::vector<uint8_t> ImageOpTest::MakeImage(uint32_t blocks, uint32_t seed) cons
   return image;
 }
 
-ImagePageInfo ImageOpTest::WindowOver(std::vector<uint8_t>& image, uint32_t first, uint32_t count) const {
-  const uint64_t start = uint64_t{first} * layout_.BlockBytes();
-  uint64_t end = start + uint64_t{count} * layout_.BlockBytes();
-  if (end > image.size()) end = image.size();
-  EXPECT_LT(start, end) << "a window over no image";
-  if (start >= end) return ImagePageInfo{};
-  ImagePageInfo w{};
-  w.beg_data_p = image.data() + start;
-  w.end_data_p = image.data() + end - 1;
-  w.data_offset = static_cast<uint32_t>(start);
-  w.data_offset_hi = static_cast<uint32_t>(start >> 32);
-  w.first_sector = first;
-  w.num_sectors = count;
-  w.host_b1 = 1;
-  w.host_w0 = 1;
-  w.host_w1 = 1;
-  w.source_kind = kMemorySource;
-  w.stream_pos = kStreamPosFromOffset;
-  return w;
+ImagePageInfo ImageOpTest::WindowOver(const std::vector<uint8_t>& image, uint32_t first, uint32_t count) {
+  sim::WindowSpec spec = sim::BlockWindow(first, count, layout_.BlockBytes());
+  spec.bytes = std::min<uint64_t>(spec.bytes, image.size() - std::min<uint64_t>(spec.offset, image.size()));
+  windows_.push_back(std::make_unique<sim::ImageWindow>(image, spec));
+  return windows_.back()->Info();
 }
 
 ImageOpTest::Outcome ImageOpTest::Program(ImagePageInfo window, uint32_t op) {
@@ -124,9 +111,13 @@ ImageOpTest::Outcome ImageOpTest::Verify(ImagePageInfo window, uint32_t op) {
 ImageOpTest::Outcome ImageOpTest::Read(uint32_t dut, std::vector<uint8_t>& dest, uint32_t first, uint32_t count) {
   const BusAddr reg6 = sim::addr::FpgaReg(sim::fpga_reg::kSockets6);
   bus::Write16(reg6, static_cast<uint16_t>((bus::Read16(reg6) & ~0x300u) | dut << 8));
-  ImagePageInfo window = WindowOver(dest, first, count);
+  sim::WindowSpec spec = sim::BlockWindow(first, count, layout_.BlockBytes());
+  spec.bytes = std::min<uint64_t>(spec.bytes, dest.size() - spec.offset);
+  spec.poison = true;
+  sim::ImageWindow window(dest, spec);
   Outcome out;
-  out.abort = Host().RunOperation(sim::kHostOpNone, [&] { out.result = engine_->Read(window); }).abort;
+  out.abort = Host().RunOperation(sim::kHostOpNone, [&] { out.result = engine_->Read(window.Info()); }).abort;
+  std::copy(window.Bytes().begin(), window.Bytes().end(), dest.begin() + static_cast<std::ptrdiff_t>(spec.offset));
   return out;
 }
 

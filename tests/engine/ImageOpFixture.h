@@ -11,6 +11,7 @@
 
 #include "EngineFixture.h"
 #include "ImagePageInfo.h"
+#include "host/ImageWindow.h"
 #include "nand/NandObserve.h"
 
 namespace engine_test {
@@ -46,15 +47,17 @@ class ImageOpTest : public EngineTest {
   // An image of `blocks` blocks from `seed`: no two pages alike, the spare's mark word
   // left all ones, page 5 of every block and pages 60 and up of block 2 all 0xFF.
   std::vector<uint8_t> MakeImage(uint32_t blocks, uint32_t seed) const;
-  // The window the host builds over `image` for blocks first .. first + count - 1
-  // (the memory it covers is clipped to the image).
-  ImagePageInfo WindowOver(std::vector<uint8_t>& image, uint32_t first, uint32_t count) const;
+  // The window the host builds over `image` for blocks first .. first + count - 1; its
+  // memory (a copy, kept for the test's life) ends with the image.
+  ImagePageInfo WindowOver(const std::vector<uint8_t>& image, uint32_t first, uint32_t count);
   ImagePageInfo Window(uint32_t first, uint32_t count) { return WindowOver(image_, first, count); }
 
   // One image operation with the host's operation code.
   Outcome Program(ImagePageInfo window, uint32_t op = sim::kHostOpProgram);
   Outcome Verify(ImagePageInfo window, uint32_t op = sim::kHostOpNone);
-  // A Read of DUT `dut` (the FPGA's read socket set first) into a window over `dest`.
+  // A Read of DUT `dut` (the FPGA's read socket set first) into a window of blocks
+  // first .. first + count - 1 of `dest` (the image's layout); the window's memory starts
+  // as sim::kWindowPoison and is copied into dest afterwards.
   Outcome Read(uint32_t dut, std::vector<uint8_t>& dest, uint32_t first, uint32_t count);
 
   // DUT d's content of blocks 0 .. blocks - 1, in the image's layout.
@@ -83,6 +86,7 @@ class ImageOpTest : public EngineTest {
 
   Layout layout_;
   std::vector<uint8_t> image_;
+  std::vector<std::unique_ptr<sim::ImageWindow>> windows_;
 };
 
 }  // namespace engine_test

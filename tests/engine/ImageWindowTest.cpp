@@ -153,9 +153,8 @@ TEST_P(StreamWindowTest, RefusedBeforeAnythingIsAddressed) {
   ImagePageInfo window = Window(0, 1);
   window.source_kind = kStreamSource;
 
-  const Outcome out = RunOp(GetParam(), window);
-  ASSERT_TRUE(out.abort);
-  EXPECT_EQ(out.abort->code, ERR_CONFIG);
+  ExpectAbort(RunOp(GetParam(), window).abort, ERR_CONFIG, "StdNand",
+              "Image window from mass storage is not supported on the processor-driven path");
   EXPECT_TRUE(ChipOfDut(0).log().empty());
   EXPECT_EQ(SocketsOff(), 0u);
 }

@@ -128,10 +128,7 @@ TEST_F(PageCompareTest, SchemeBlockAllowanceNeedsTheStateMachine) {
   Script().error_bits_block = [](int) { return 100; };
   Build();
   Start();
-  const Outcome out = Verify(Window(kBlock, 1));
-  ASSERT_TRUE(out.abort);
-  EXPECT_EQ(out.abort->code, ERR_CONFIG);
-  EXPECT_EQ(out.abort->message, "TotallyErrorBitsAllowedInBlock not supported on VXI");
+  ExpectAbort(Verify(Window(kBlock, 1)).abort, ERR_CONFIG, "StdNand", "TotallyErrorBitsAllowedInBlock not supported on VXI");
   EXPECT_EQ(SocketsOff(), 0u);
 }
 

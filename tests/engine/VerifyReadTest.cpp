@@ -127,7 +127,7 @@ TEST_F(VerifyReadTest, AddressFailureReleasesTheMask) {
 TEST_F(VerifyReadTest, ReadTouchesOnlyTheWindowsPages) {
   StartWithTwoPages(1);
   const size_t callsFrom = Host().Calls().size();
-  std::vector<uint8_t> back(image_.size(), 0x5A);
+  std::vector<uint8_t> back(image_.size(), 0x00);
 
   EXPECT_EQ(Read(2, back, kBlock, 1).result, ALG_OK);
 
@@ -135,7 +135,7 @@ TEST_F(VerifyReadTest, ReadTouchesOnlyTheWindowsPages) {
   EXPECT_EQ(CommandRows(0, 0x00), (std::vector<uint32_t>{b | 0, b | 1, 0}));  // the last: the final reset's READ
   for (uint32_t page = 0; page < kPages; ++page)
     EXPECT_EQ(ImagePage(back, kBlock, page), page < 2 ? ImagePage(image_, kBlock, page)
-                                                      : std::vector<uint8_t>(layout_.PageBytes(), 0x5A))
+                                                      : std::vector<uint8_t>(layout_.PageBytes(), sim::kWindowPoison))
         << "page " << page;
 
   // Each page's READ, and the final reset, inside ReadAccessSet(1) .. ReadAccessSet(2).
