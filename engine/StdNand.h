@@ -264,6 +264,22 @@ class StdNand : public FlashAlg64 {
   bool ReadPageAddress(uint32_t block, const uint32_t* phys, uint32_t page, bool maskIrq);
   // One DUT's page errors against the allowances; true when it passes.
   bool JudgeDutBitErrors(uint32_t block, uint32_t page, uint32_t dut, uint32_t errors);
+  // The logical block translated, then body(die-relative blocks) on each die that holds
+  // it while the result is 0; the block's on-chip ECC state set first when asked.
+  template <class Body>
+  int ForEachDieOfBlock(uint32_t block, bool setChipEcc, Body body);
+  // The scheme's words and data of a page, and the sockets that get it (CheckDutlife's
+  // low 4 bits; 0: none).
+  struct PageData {
+    uint32_t words = 0;
+    DATA_MODE_E mode = BadBlockMgr::DATA_MODE_GANG;
+    uint8_t* data[4] = {};
+  };
+  uint32_t FetchPage(ImagePageInfo& info, uint32_t block, uint32_t page, PageData& out);
+  // work() with the page's sockets: for a page that only some DUTs get, the others sit
+  // it out and come back after it (an abort leaves them to the operation's guard).
+  template <class Work>
+  int OnPageDuts(uint32_t keep, Work work);
   // The bus elements of a page buffer: a byte on an 8-bit bus, a word on a 16-bit bus.
   uint16_t PageElement(const uint8_t* data, uint32_t index) const;
 
@@ -409,6 +425,26 @@ class StdNand : public FlashAlg64 {
   uint32_t m_PreProgFlagCount = 0;
   uint8_t m_ByteOrderOption = 0;
 };
+
+template <class Body>
+int StdNand::ForEachDieOfBlock(uint32_t block, bool setChipEcc, Body body) {
+  uint32_t phys[4] = {block, block, block, block}, dieRel[4], dieIdx[4];
+  BlockNumTranslate(block, phys, dieRel, dieIdx);
+  if (setChipEcc) SetChipECC(QueryExpOnChipECCState(static_cast<int>(block)));
+  int result = 0;
+  for (uint32_t die = 0; die < Dies() && result == 0; ++die)
+    if (CheckDieExist(die, dieIdx) && SwitchToDie(die, dieIdx)) result = body(dieRel);
+  return result;
+}
+
+template <class Work>
+int StdNand::OnPageDuts(uint32_t keep, Work work) {
+  const bool partial = keep != 0xF;
+  if (partial) SetDutsState(keep);
+  const int result = work();
+  if (partial) SetDutsState(0xFF);
+  return result;
+}
 
 template <class T, class... Args>
 T* StdNand::Place(Args... args) {

@@ -56,6 +56,12 @@ uint32_t StdNand::CheckDutlife(DATA_MODE_E mode, uint8_t* const* data) {
   return kept == active ? 0xFF : kept;
 }
 
+uint32_t StdNand::FetchPage(ImagePageInfo& info, uint32_t block, uint32_t page, PageData& out) {
+  out.words = m_bb_mgr_p->NumWordsProgPerPageGet(block, page);
+  m_bb_mgr_p->PageDataGet(block, page, out.mode, out.data, info);
+  return CheckDutlife(out.mode, out.data) & 0xF;
+}
+
 // ---- Program ----
 
 int StdNand::Program(ImagePageInfo& info) {
@@ -101,13 +107,9 @@ int StdNand::Program_Std(ImagePageInfo& info) {
       break;
     }
     if (!m_FlashProgAPI_p->SectorSelectGet(1, b + offset)) continue;
-    uint32_t phys[4] = {b, b, b, b}, dieRel[4], dieIdx[4];
-    BlockNumTranslate(b, phys, dieRel, dieIdx);
-    SetChipECC(QueryExpOnChipECCState(static_cast<int>(b)));
-    for (uint32_t die = 0; die < Dies() && result == ALG_OK; ++die) {
-      if (!CheckDieExist(die, dieIdx) || !SwitchToDie(die, dieIdx)) continue;
-      if (ProgramBlock_Std(info, b, dieRel) != ALG_OK) result = ALG_PROGRAM_FAIL;
-    }
+    result = ForEachDieOfBlock(b, true, [&](const uint32_t* dieRel) {
+      return ProgramBlock_Std(info, b, dieRel) != ALG_OK ? ALG_PROGRAM_FAIL : ALG_OK;
+    });
   }
   if (result == ALG_OK) result = ProgStatusCheck();
   if (ResetDevice()) result = ALG_PROGRAM_FAIL;
@@ -122,33 +124,23 @@ int StdNand::ProgramBlock_Std(ImagePageInfo& info, uint32_t block, const uint32_
   int result = ALG_OK;
   for (uint32_t page = 0; page < m_PagesPerBlock && result == ALG_OK; ++page) {
     if (SkipPageAsFree(block, page)) continue;
-    const uint32_t words = m_bb_mgr_p->NumWordsProgPerPageGet(block, page);
-    DATA_MODE_E mode = BadBlockMgr::DATA_MODE_GANG;
-    uint8_t* data[4] = {};
-    m_bb_mgr_p->PageDataGet(block, page, mode, data, info);
-    const uint32_t keep = CheckDutlife(mode, data) & 0xF;
+    PageData p;
+    const uint32_t keep = FetchPage(info, block, page, p);
     if (!keep) continue;
-    // A page for some DUTs only: the others sit it out, whichever way it ends (an abort
-    // leaves them to the operation's guard).
-    const bool partial = keep != 0xF;
-    if (partial) SetDutsState(keep);
-
-    ImageMarkCheck(words, data, mode, block, page);
-    result = GetProgResult(block, phys, page);
-    if (result == ALG_OK) {
-      if (BlkAddSet(nand_cmd::kProgram, false, block, phys, page, progTimeout, false)) {
-        result = ALG_ADDRESS_FAIL;
-      } else {
-        if (mode == BadBlockMgr::DATA_MODE_GANG)
-          PageProgramGang(data[0], words);
-        else if (mode == BadBlockMgr::DATA_MODE_SET)
-          PageProgramSet(data, words);
-        Command(nand_cmd::kProgramConfirm);
-        Spin(10);
-        if (cmd & kCmdStatusAtOnce) result = GetProgResult(block, phys, page);
-      }
-    }
-    if (partial) SetDutsState(0xFF);
+    result = OnPageDuts(keep, [&] {
+      ImageMarkCheck(p.words, p.data, p.mode, block, page);
+      int r = GetProgResult(block, phys, page);
+      if (r != ALG_OK) return r;
+      if (BlkAddSet(nand_cmd::kProgram, false, block, phys, page, progTimeout, false)) return int{ALG_ADDRESS_FAIL};
+      if (p.mode == BadBlockMgr::DATA_MODE_GANG)
+        PageProgramGang(p.data[0], p.words);
+      else if (p.mode == BadBlockMgr::DATA_MODE_SET)
+        PageProgramSet(p.data, p.words);
+      Command(nand_cmd::kProgramConfirm);
+      Spin(10);
+      if (cmd & kCmdStatusAtOnce) r = GetProgResult(block, phys, page);
+      return r;
+    });
   }
   return result;
 }

@@ -33,11 +33,8 @@ int StdNand::Read(ImagePageInfo& info) {
       result = ALG_STOPPED;
       break;
     }
-    uint32_t phys[4] = {b, b, b, b}, dieRel[4], dieIdx[4];
-    BlockNumTranslate(b, phys, dieRel, dieIdx);
-    for (uint32_t die = 0; die < Dies() && result == ALG_OK; ++die) {
-      if (!CheckDieExist(die, dieIdx) || !SwitchToDie(die, dieIdx)) continue;
-      for (uint32_t page = 0; page < m_PagesPerBlock && result == ALG_OK; ++page) {
+    result = ForEachDieOfBlock(b, false, [&](const uint32_t* dieRel) {
+      for (uint32_t page = 0; page < m_PagesPerBlock; ++page) {
         uint8_t* dest = nullptr;
         const uint32_t words = m_bb_mgr_p->NumWordsReadPerPageGet(b, page);
         m_bb_mgr_p->PageDataGetRead(b, page, dest, info);
@@ -46,10 +43,7 @@ int StdNand::Read(ImagePageInfo& info) {
         host->ReadAccessSet(kReadAccessBegin);
         const bool failed = ReadPageAddress(b, dieRel, page, false);
         host->ReadAccessSet(kReadAccessEnd);
-        if (failed) {
-          result = ALG_READ_FAIL;
-          break;
-        }
+        if (failed) return int{ALG_READ_FAIL};
         for (uint32_t i = 0; i < words; ++i) {
           const uint16_t word = bus::Read16(port);
           if (eight)
@@ -58,7 +52,8 @@ int StdNand::Read(ImagePageInfo& info) {
             StoreBE16(dest + 2 * i, word);
         }
       }
-    }
+      return int{ALG_OK};
+    });
   }
   if (result == ALG_OK && m_otp_info_p) result = ReadOTP(info);
   host->ReadAccessSet(kReadAccessBegin);

@@ -73,13 +73,9 @@ int StdNand::Verify_Std(ImagePageInfo& info) {
       result = ALG_STOPPED;
       break;
     }
-    uint32_t phys[4] = {b, b, b, b}, dieRel[4], dieIdx[4];
-    BlockNumTranslate(b, phys, dieRel, dieIdx);
-    SetChipECC(QueryExpOnChipECCState(static_cast<int>(b)));
-    for (uint32_t die = 0; die < Dies() && result == ALG_OK; ++die) {
-      if (!CheckDieExist(die, dieIdx) || !SwitchToDie(die, dieIdx)) continue;
-      if (VerifyBlock_Std(info, b, dieRel) != ALG_OK) result = ALG_VERIFY_FAIL;
-    }
+    result = ForEachDieOfBlock(b, true, [&](const uint32_t* dieRel) {
+      return VerifyBlock_Std(info, b, dieRel) != ALG_OK ? ALG_VERIFY_FAIL : ALG_OK;
+    });
   }
   if (ResetDevice()) result = ALG_VERIFY_FAIL;
   return result;
@@ -100,26 +96,17 @@ int StdNand::VerifyBlock_Std(ImagePageInfo& info, uint32_t block, const uint32_t
 
   int result = ALG_OK;
   for (uint32_t page = 0; page < m_PagesPerBlock && result == ALG_OK; ++page) {
-    const uint32_t words = m_bb_mgr_p->NumWordsProgPerPageGet(block, page);
-    DATA_MODE_E mode = BadBlockMgr::DATA_MODE_GANG;
-    uint8_t* data[4] = {};
-    m_bb_mgr_p->PageDataGet(block, page, mode, data, info);
-    const uint32_t keep = CheckDutlife(mode, data) & 0xF;
+    PageData p;
+    const uint32_t keep = FetchPage(info, block, page, p);
     if (!keep) continue;
-    const bool partial = keep != 0xF;
-    if (partial) SetDutsState(keep);
-
-    if (ReadPageAddress(block, phys, page, maskRead)) {
-      result = ALG_ADDRESS_FAIL;
-    } else {
+    result = OnPageDuts(keep, [&] {
+      if (ReadPageAddress(block, phys, page, maskRead)) return int{ALG_ADDRESS_FAIL};
       // A page shorter than the excluded spare compares nothing.
-      const uint32_t compared = words > excluded ? words - excluded : 0;
-      if (mode == BadBlockMgr::DATA_MODE_GANG)
-        result = PageVerifyGang(block, page, data[0], compared);
-      else if (mode == BadBlockMgr::DATA_MODE_SET)
-        result = PageVerifySet(block, page, data, compared);
-    }
-    if (partial) SetDutsState(0xFF);
+      const uint32_t compared = p.words > excluded ? p.words - excluded : 0;
+      if (p.mode == BadBlockMgr::DATA_MODE_GANG) return PageVerifyGang(block, page, p.data[0], compared);
+      if (p.mode == BadBlockMgr::DATA_MODE_SET) return PageVerifySet(block, page, p.data, compared);
+      return int{ALG_OK};
+    });
   }
   if (m_DevParms_p->timing_flags & kTimingResetAfterVerifyBlock) {
     if (ResetDie()) result = ALG_VERIFY_FAIL;

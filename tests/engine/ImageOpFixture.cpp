@@ -181,6 +181,16 @@ std::vector<sim::FailReportRecord> ImageOpTest::ReportsOf(AlgorithmTypes::DEV_OP
   return out;
 }
 
+std::vector<uint32_t> ImageOpTest::ReportAddresses(AlgorithmTypes::DEV_OP_E op, uint8_t mask) const {
+  std::vector<uint32_t> out;
+  for (const sim::FailReportRecord& r : programmer_->Host().FailReports()) {
+    EXPECT_EQ(r.op, op) << r.Text();
+    EXPECT_EQ(r.mask, mask) << r.Text();
+    out.push_back(r.address);
+  }
+  return out;
+}
+
 uint32_t ImageOpTest::SocketsOff() {
   uint32_t off = 0;
   for (uint32_t socket = 1; socket <= sim::kSockets; ++socket)

@@ -81,6 +81,8 @@ class ImageOpTest : public EngineTest {
   void Inject(uint32_t dut, const sim::nand::Fault& fault);
   // The host's failure reports of one operation.
   std::vector<sim::FailReportRecord> ReportsOf(AlgorithmTypes::DEV_OP_E op) const;
+  // The addresses of every failure report, each expected to be of `op` for `mask`.
+  std::vector<uint32_t> ReportAddresses(AlgorithmTypes::DEV_OP_E op, uint8_t mask) const;
   // Sockets the host holds switched off.
   uint32_t SocketsOff();
 

@@ -72,13 +72,7 @@ TEST_P(PageCompareTest, AllowancesDecide) {
   const size_t logFrom = Host().EventLog().size();
   EXPECT_EQ(Verify(Window(kBlock, 1)).result, c.stop && !c.addresses.empty() ? ALG_VERIFY_FAIL : ALG_OK);
 
-  std::vector<uint32_t> addresses;
-  for (const sim::FailReportRecord& r : Host().FailReports()) {
-    EXPECT_EQ(r.op, AlgorithmTypes::VERIFY);
-    EXPECT_EQ(r.mask, 0x1);
-    addresses.push_back(r.address);
-  }
-  EXPECT_EQ(addresses, c.addresses);
+  EXPECT_EQ(ReportAddresses(AlgorithmTypes::VERIFY, 0x1), c.addresses);
   std::vector<std::string> lines;
   for (size_t i = logFrom; i < Host().EventLog().size(); ++i) {
     const std::string& line = Host().EventLog()[i];

@@ -108,13 +108,7 @@ TEST_P(ProgramReportTest, AddressNamesThePageInFlight) {
 
   EXPECT_EQ(Program(Window(kFirst, kCount)).result, ALG_OK);
 
-  std::vector<uint32_t> addresses;
-  for (const sim::FailReportRecord& r : Host().FailReports()) {
-    EXPECT_EQ(r.op, AlgorithmTypes::PROGRAM);
-    EXPECT_EQ(r.mask, 0x2);
-    addresses.push_back(r.address);
-  }
-  EXPECT_EQ(addresses, c.addresses);
+  EXPECT_EQ(ReportAddresses(AlgorithmTypes::PROGRAM, 0x2), c.addresses);
 }
 
 INSTANTIATE_TEST_SUITE_P(
