@@ -21,6 +21,16 @@ constexpr std::size_t kChipLogLimit = 1u << 20;
 
 }  // namespace
 
+void ImageOpTest::TearDown() {
+  if (programmer_ && config_.host.report_policy != sim::ReportPolicy::kSwitchOffGoOn) {
+    uint32_t hostOff = 0;
+    for (uint32_t socket = 1; socket <= sim::kSockets; ++socket)
+      if (config_.host.socket_state[socket - 1] != sim::kSocketOn) hostOff |= 1u << socket;
+    EXPECT_EQ(SocketsOff(), hostOff) << "sockets left off (bit = socket)";
+  }
+  EngineTest::TearDown();
+}
+
 void ImageOpTest::UseX8Device() {
   sim::nand::ChipConfig chip = sim::nand::TestDeviceX8(kX8Main);
   chip.geometry.blocks = kX8Blocks;

@@ -28,6 +28,10 @@ struct Layout {
 };
 
 class ImageOpTest : public EngineTest {
+ public:
+  // Every socket as the host left it: none switched off by the engine.
+  void TearDown() override;
+
  protected:
   struct Outcome {
     int result = -1;
