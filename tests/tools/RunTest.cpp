@@ -28,6 +28,7 @@ TEST_F(RunTest, ExitStatusFollowsTheWorstThingThatHappened) {
     int exit_code;
     const char* why;     // the summary's "exit N: ..." line, from its start
     const char* stderr;  // in stderr
+    const char* also = "";  // elsewhere in the summary
   } cases[] = {
       {"a clean job", {}, 0, "exit 0: every operation succeeded on every socket in use", ""},
       {"a report answered go-on", {"socket2.device-id=0xB2"}, 1, "exit 1: a failure report named socket 2", ""},
@@ -44,6 +45,12 @@ TEST_F(RunTest, ExitStatusFollowsTheWorstThingThatHappened) {
       {"a board the module cannot place", {"job.board=0"}, 3,
        "abort on the module's thread: ERR_BOARD_TYPE (37) at LM_Phapi:",
        ": unable to determine Controller Board type\n"},
+      // A stop aimed at Program's second SysEvtChk: the blocks after the first are never
+      // asked about, which the summary warns of.
+      {"a stop in Program",
+       {"job.image=\"pattern:4\"", "job.operations=[\"Initialize\", \"PowerUp\", \"Program\", \"PowerDown\"]",
+        "host.stop=\"Program:2\""},
+       1, "exit 1: Program ended with ALG_STOPPED (1)\n", "", "\nwarning: image blocks no Program asked about: 1-3\n"},
   };
   Job(kPowerJob);
   for (const Case& c : cases) {
@@ -56,6 +63,7 @@ TEST_F(RunTest, ExitStatusFollowsTheWorstThingThatHappened) {
     EXPECT_NE(summary.find(std::string("\n") + c.why), std::string::npos) << summary;
     EXPECT_EQ(o.out, summary + "outputs in out\n");
     EXPECT_NE(o.err.find(c.stderr), std::string::npos) << o.err;
+    EXPECT_NE(summary.find(c.also), std::string::npos) << summary;
     if (c.exit_code == 3) {
       // After the abort only a PowerDown of powered chips would run: nothing runs here.
       EXPECT_NE(summary.find("\nPowerUp     21    skipped"), std::string::npos) << summary;
