@@ -1,0 +1,11 @@
+// Bench rows of the QMP v2.1 scheme 115.
+#include "SchemeRows.h"
+#include "mpf/QmpV21Rows.h"
+
+namespace bbm_test {
+namespace {
+
+const bool kRows = RegisterScheme(115, QmpV21Rows(false));
+
+}  // namespace
+}  // namespace bbm_test
