@@ -220,3 +220,10 @@ void QmpPageDataGet(BadBlockMgr& scheme, uint32_t* const (&maps)[BadBlockMgr::kD
       data[d] = nullptr;
     }
 }
+
+std::span<const uint32_t> QmpMapClear(BadBlockMgr& scheme, uint32_t dut, uint32_t* map) {
+  std::fill(map, map + scheme.m_dev_blocks, kQmpNone);
+  uint32_t* listed = nullptr;
+  const uint32_t count = scheme.GetBadBlockTable(dut, &listed);
+  return {listed, count};
+}

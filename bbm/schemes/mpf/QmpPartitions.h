@@ -127,3 +127,7 @@ void QmpTranslate(BadBlockMgr& scheme, uint32_t* const (&maps)[BadBlockMgr::kDut
 // block; otherwise per DUT, with no data for the DUTs that have none.
 void QmpPageDataGet(BadBlockMgr& scheme, uint32_t* const (&maps)[BadBlockMgr::kDuts], uint32_t block, uint32_t page,
                     BadBlockMgr::DATA_MODE_E& mode, uint8_t* data[4], ImagePageInfo& info);
+
+// Fills a DUT's map (m_dev_blocks entries) with kQmpNone and answers the DUT's listed
+// bad blocks, ascending, for a walk over them.
+std::span<const uint32_t> QmpMapClear(BadBlockMgr& scheme, uint32_t dut, uint32_t* map);

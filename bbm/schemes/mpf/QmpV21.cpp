@@ -159,12 +159,12 @@ bool BBMgr_QmpV21::BadBlocksReadNotify() {
   return stop;
 }
 
-void BBMgr_QmpV21::MapPlainPartition(uint32_t* map, const uint32_t* bad, uint32_t count) {
+void BBMgr_QmpV21::MapPlainPartition(uint32_t* map, std::span<const uint32_t> bad) {
   // The End block itself stays unmapped.
   const uint32_t last = std::min(m_part_end[0], m_dev_blocks);
   for (uint32_t i = std::max(m_part_start[0], m_offset_blocks); i < last; ++i) {
     const uint32_t block = i - m_offset_blocks;
-    map[i] = std::binary_search(bad, bad + count, block) ? kQmpNone : block;
+    map[i] = std::binary_search(bad.begin(), bad.end(), block) ? kQmpNone : block;
   }
 }
 
@@ -173,13 +173,10 @@ void BBMgr_QmpV21::MapBlocks() {
   const bool plain = m_desc.plain_first_partition;
   for (uint32_t d = 0; d < kDuts; ++d) {
     if (!m_block_map[d]) continue;
+    const std::span<const uint32_t> bad = QmpMapClear(*this, d, m_block_map[d]);
     const std::span<uint32_t> map(m_block_map[d], m_dev_blocks);
-    std::fill(map.begin(), map.end(), kQmpNone);
-    uint32_t* listed = nullptr;
-    const uint32_t listed_count = GetBadBlockTable(d, &listed);
-    const std::span<const uint32_t> bad(listed, listed_count);
     for (uint32_t j = 0; j < m_max_partitions; ++j) m_part_bad_cnt[d][j] = 0;
-    if (plain && IsPartitionUsed(0)) MapPlainPartition(map.data(), listed, listed_count);
+    if (plain && IsPartitionUsed(0)) MapPlainPartition(map.data(), bad);
 
     for (uint32_t j = plain ? 1 : 0; j < m_max_partitions; ++j) {
       if (!IsPartitionUsed(j)) continue;

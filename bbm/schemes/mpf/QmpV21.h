@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "BBMgr_Qualcomm.h"
 #include "SpecialBBmarkTable.h"
@@ -86,7 +87,7 @@ class BBMgr_QmpV21 : public BBMgr_Qualcomm {
   void DataSelect();
   // The 64 entries, the default mark and the mark at the position (read earlier).
   void MarkTableBuild(uint32_t position);
-  void MapPlainPartition(uint32_t* map, const uint32_t* bad, uint32_t count);
+  void MapPlainPartition(uint32_t* map, std::span<const uint32_t> bad);
 
   bool m_data_short = false;
 };

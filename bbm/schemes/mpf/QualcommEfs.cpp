@@ -78,11 +78,8 @@ void BBMgr_EfsFamily::MapBlocks() {
   const uint32_t efs_end = NumBlocksProgGet();
   for (uint32_t d = 0; d < kDuts; ++d) {
     if (!m_block_map[d]) continue;
+    const std::span<const uint32_t> bad = QmpMapClear(*this, d, m_block_map[d]);
     const std::span<uint32_t> map(m_block_map[d], m_dev_blocks);
-    std::fill(map.begin(), map.end(), kQmpNone);
-    uint32_t* listed = nullptr;
-    const uint32_t listed_count = GetBadBlockTable(d, &listed);
-    const std::span<const uint32_t> bad(listed, listed_count);
 
     // Boot/code partition (and, when mapped, the padding) from block 0, below the EFS.
     const uint32_t before_efs = std::min(m_desc.padding_mapped ? m_img_efs_start : m_boot_size, m_dev_blocks);
