@@ -5,6 +5,7 @@
 #include <set>
 
 #include "ErrorCodes.h"
+#include "PartitionTestSupport.h"
 
 namespace bbm_test {
 namespace {
@@ -34,13 +35,9 @@ std::map<std::string, uint32_t> EfsSettingValues(const EfsSettings& s) {
 
 std::function<void(SchemeBench&)> ExpectEfsLayout(EfsSettings s) {
   return [s](SchemeBench& bench) {
-    const Geometry& g = bench.Setup().geometry;
-    const uint32_t image_blocks = static_cast<uint32_t>(bench.Image().size() / g.BlockBytes());
-    const uint32_t efs_end = std::min(bench.Scheme()->NumBlocksProgGet(), image_blocks);
-    for (uint32_t d = 0; d < 4; ++d) {
-      if (!(bench.Setup().active_duts >> d & 1u)) continue;
-      const std::set<uint32_t> bad(bench.Setup().bad[d].begin(), bench.Setup().bad[d].end());
-      std::set<uint32_t> expected;
+    const uint32_t efs_end = ProgrammedBlocks(bench);
+    const uint32_t dev_blocks = bench.Setup().geometry.dev_blocks;
+    ForEachActiveDut(bench, [&](uint32_t d, const std::set<uint32_t>& bad, std::set<uint32_t>& expected) {
       const auto expect = [&](uint32_t logical, std::optional<uint32_t> block) {
         if (!block) return;
         EXPECT_EQ(bench.ImageBlockIn(d, *block), logical) << "DUT" << d << " block " << *block;
@@ -48,10 +45,8 @@ std::function<void(SchemeBench&)> ExpectEfsLayout(EfsSettings s) {
       };
       for (uint32_t i = 0; i < s.boot_size; ++i) expect(i, NthGood(bad, 0, i, s.dev_start));
       for (uint32_t j = s.img_start; j < efs_end; ++j)
-        expect(j, NthGood(bad, s.dev_start, j - s.img_start, g.dev_blocks));
-      for (uint32_t b : bench.Flash(d).WrittenBlocks())
-        EXPECT_TRUE(expected.count(b)) << "DUT" << d << " block " << b << " written";
-    }
+        expect(j, NthGood(bad, s.dev_start, j - s.img_start, dev_blocks));
+    });
   };
 }
 
@@ -67,19 +62,15 @@ std::vector<SchemeRow> EfsRows(uint32_t id) {
   // block has no block on DUT 1 below the EFS start, and gets no data there.
   Geometry roomy = g;
   roomy.max_bad_blocks = 12;
-  for (sim::ReportPolicy policy : {sim::ReportPolicy::kGoOn, sim::ReportPolicy::kStop}) {
+  {
     SchemeRow row;
-    row.name = policy == sim::ReportPolicy::kGoOn ? "boot_short" : "boot_short_host_stops";
+    row.name = "boot_short";
     row.setup.geometry = roomy;
     row.setup.settings = EfsSettingValues(kSettings);
     row.setup.image_blocks = kImageBlocks;
     for (uint32_t b = 1; b <= 11; ++b) row.setup.bad[1].push_back(b);
-    row.setup.report_policy = policy;
-    if (policy == sim::ReportPolicy::kStop)
-      row.outcome.kind = RowOutcome::Kind::kPowerUpRefused;
-    else
-      row.check = ExpectEfsLayout(kSettings);
-    rows.push_back(row);
+    row.check = ExpectEfsLayout(kSettings);
+    AddUnderBothAnswers(rows, row, true);
   }
 
   // A bad block at the device EFS start: the EFS area begins on the next good block,
@@ -91,14 +82,10 @@ std::vector<SchemeRow> EfsRows(uint32_t id) {
   start_bad.setup.image_blocks = kImageBlocks;
   start_bad.setup.bad[0] = {40};
   start_bad.check = ExpectEfsLayout(kSettings);
-  rows.push_back(start_bad);
-  if (id == 9) {
-    start_bad.name += "_host_stops";
-    start_bad.setup.report_policy = sim::ReportPolicy::kStop;
-    start_bad.outcome.kind = RowOutcome::Kind::kPowerUpRefused;
-    start_bad.check = {};
+  if (id == 9)
+    AddUnderBothAnswers(rows, start_bad, true);
+  else
     rows.push_back(start_bad);
-  }
 
   // The EFS area's 22 image blocks from device block 44 need 2 blocks past the end.
   SchemeRow past_end;

@@ -8,8 +8,8 @@
 
 #include "EfsRows.h"
 #include "ErrorCodes.h"
+#include "PartitionTestSupport.h"
 #include "QmpScheme.h"
-#include "ose/Heap.h"
 #include "ose/TraceSink.h"
 #include "schemes/mpf/QualcommEfs.h"
 
@@ -123,12 +123,8 @@ TEST_P(EfsCheckTest, RefusesOnlyWhatTheSchemeChecks) {
     ASSERT_FALSE(s.Initialize().failed);
     const sim::OperationOutcome up = s.PowerUp(c.bad);
     ASSERT_FALSE(up.failed) << AbortText(up);
-    const std::vector<std::string>& log = s.Host().EventLog();
-    std::vector<std::string> posted;
-    std::copy_if(log.begin(), log.end(), std::back_inserter(posted), [](const std::string& line) {
-      return line.rfind("Device FS", 0) == 0 || line.rfind("There are", 0) == 0 || line.rfind("Reserved", 0) == 0 ||
-             line.rfind("Found too many", 0) == 0;
-    });
+    const std::vector<std::string> posted =
+        LogLines(s.Host(), {"Device FS", "There are", "Reserved", "Found too many"});
     EXPECT_EQ(posted, c.lines);
     const bool stop = policy == sim::ReportPolicy::kStop;
     std::vector<sim::FailReportRecord> reports;
@@ -211,16 +207,9 @@ class EfsRefusalTest : public testing::TestWithParam<RefusalCase> {};
 TEST_P(EfsRefusalTest, RefusesAndLeavesNothingBehind) {
   const RefusalCase& c = GetParam();
   for (uint32_t id : {9u, 56u, 43u}) {
+    SCOPED_TRACE("scheme " + std::to_string(id));
     QmpScheme s(id, ThisDevice(), EfsSettingValues(c.settings), c.host);
-    const uint32_t heap_before = sim::heap::InUse();
-    const sim::OperationOutcome init = s.Initialize();
-    ASSERT_TRUE(init.abort) << "scheme " << id;
-    EXPECT_EQ(init.abort->code, c.code);
-    EXPECT_EQ(init.abort->message, c.message);
-    EXPECT_TRUE(s.Recorder().Selections().empty());
-    s.Destroy();
-    EXPECT_EQ(s.Host().Memory().BytesInUse(), 0u);
-    EXPECT_EQ(sim::heap::InUse(), heap_before);
+    ExpectInitializeRefused(s, c.code, c.message, true);
   }
 }
 

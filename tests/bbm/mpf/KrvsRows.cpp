@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "PartitionTestSupport.h"
+
 namespace bbm_test {
 namespace {
 
@@ -16,10 +18,7 @@ const std::vector<Partition> kPartitions{{20, 43, 16}, {0xFFFFFFFFu, 0xFFFFFFFFu
 // else written.
 std::function<void(SchemeBench&)> ExpectKrvsLayout(std::vector<Partition> partitions) {
   return [partitions](SchemeBench& bench) {
-    for (uint32_t d = 0; d < 4; ++d) {
-      if (!(bench.Setup().active_duts >> d & 1u)) continue;
-      const std::set<uint32_t> bad(bench.Setup().bad[d].begin(), bench.Setup().bad[d].end());
-      std::set<uint32_t> expected;
+    ForEachActiveDut(bench, [&](uint32_t d, const std::set<uint32_t>& bad, std::set<uint32_t>& expected) {
       for (const Partition& p : partitions) {
         if (p.start == 0xFFFFFFFFu) continue;
         std::vector<uint32_t> good;
@@ -41,9 +40,7 @@ std::function<void(SchemeBench&)> ExpectKrvsLayout(std::vector<Partition> partit
           EXPECT_EQ(std::string(status->begin(), status->begin() + 4), "STAT");
         }
       }
-      for (uint32_t b : bench.Flash(d).WrittenBlocks())
-        EXPECT_TRUE(expected.count(b)) << "DUT" << d << " block " << b << " written";
-    }
+    });
   };
 }
 
@@ -71,16 +68,13 @@ std::vector<SchemeRow> KrvsRows() {
   // Three bad blocks against a reserve of two on DUT 1: its last data block of that
   // partition has no block there, whatever the host answers to the report.
   const std::vector<Partition> tight{{0, 9, 8}, {10, 63, 40}};
-  for (sim::ReportPolicy policy : {sim::ReportPolicy::kGoOn, sim::ReportPolicy::kStop}) {
-    SchemeRow row;
-    row.name = policy == sim::ReportPolicy::kGoOn ? "short_partition" : "short_partition_host_stops";
-    row.setup.geometry = g;
-    row.setup.settings = KrvsSettings(tight);
-    row.setup.bad[1] = {2, 3, 4};
-    row.setup.report_policy = policy;
-    row.check = ExpectKrvsLayout(tight);
-    rows.push_back(row);
-  }
+  SchemeRow row;
+  row.name = "short_partition";
+  row.setup.geometry = g;
+  row.setup.settings = KrvsSettings(tight);
+  row.setup.bad[1] = {2, 3, 4};
+  row.check = ExpectKrvsLayout(tight);
+  AddUnderBothAnswers(rows, row, false);
   return rows;
 }
 

@@ -8,9 +8,9 @@
 #include "ErrorCodes.h"
 #include "ImagePageInfo.h"
 #include "KrvsRows.h"
+#include "PartitionTestSupport.h"
 #include "QmpScheme.h"
 #include "ecc/Bch.h"
-#include "ose/Heap.h"
 #include "ose/TraceSink.h"
 #include "schemes/mpf/BBMgr_Skip_MPF_KRVS.h"
 
@@ -126,29 +126,15 @@ TEST(KrvsSelectionTest, ShortageOnTheDutLine) {
   QmpScheme s(237, ThisDevice(), KrvsSettings({{0, 9, 8}, {10, 99, 80}}));
   ASSERT_FALSE(s.Initialize().failed);
   ASSERT_FALSE(s.PowerUp({{{}, {}, {}, {2, 3, 4}}}).failed);
-  std::vector<std::string> lines;
-  for (const std::string& line : s.Host().EventLog())
-    if (line.rfind("Not enough", 0) == 0) lines.push_back(line);
-  EXPECT_EQ(lines, std::vector<std::string>{"Not enough blocks in partition 0 on DUT1 \n"});
+  EXPECT_EQ(LogLines(s.Host(), {"Not enough"}),
+            std::vector<std::string>{"Not enough blocks in partition 0 on DUT1 \n"});
   EXPECT_EQ(s.Translate(7)[3], kNone);
   EXPECT_TRUE(s.Scheme()->BBMDisturbBlankCheck());
 }
 
 // ---- refusals ----------------------------------------------------------------------------------
 
-struct RefusalCase {
-  std::string name;
-  std::map<std::string, uint32_t> settings;
-  std::function<void(Geometry&)> geometry;
-  std::function<void(sim::HostConfig&)> host;
-  uint32_t code;
-  std::string message;
-  bool settings_error;
-};
-
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
-
-std::vector<RefusalCase> RefusalCases() {
+std::vector<InitRefusal> RefusalCases() {
   const auto two = KrvsSettings({{0, 99, 90}, {100, 199, 90}});
   auto missing = two;
   missing.erase("QMP Partition 3 Attribute");
@@ -157,8 +143,9 @@ std::vector<RefusalCase> RefusalCases() {
     return s;
   };
   return {
-      {"missing_attribute", missing, {}, {}, ERR_RUNTIME, "Missing parameter: QMP Partition 3 Attribute", true},
+      {"missing_attribute", 237, missing, {}, {}, ERR_RUNTIME, "Missing parameter: QMP Partition 3 Attribute", true},
       {"start_beyond_device",
+       237,
        KrvsSettings({{1025, kNone, 0}}),
        {},
        {},
@@ -166,6 +153,7 @@ std::vector<RefusalCase> RefusalCases() {
        "Partition Start Address is invalid value.",
        true},
       {"start_negative",
+       237,
        KrvsSettings({{0x80000000u, kNone, 0}}),
        {},
        {},
@@ -173,6 +161,7 @@ std::vector<RefusalCase> RefusalCases() {
        "Partition Start Address is invalid value.",
        true},
       {"length_one_past_device",
+       237,
        KrvsSettings({{0, 1023, 1025}}),
        {},
        {},
@@ -180,6 +169,7 @@ std::vector<RefusalCase> RefusalCases() {
        "Partition Length is invalid value.",
        true},
       {"length_above_size",
+       237,
        KrvsSettings({{0, 99, 101}}),
        {},
        {},
@@ -187,6 +177,7 @@ std::vector<RefusalCase> RefusalCases() {
        "Invalid partition setting: QMP Partition 1 Length",
        true},
       {"partitions_meet",
+       237,
        with(two, "QMP Partition 2 Start", 99),
        {},
        {},
@@ -194,6 +185,7 @@ std::vector<RefusalCase> RefusalCases() {
        "Invalid partition setting: QMP Partition 2 Start",
        true},
       {"main_area_of_1024_bytes",
+       237,
        two,
        [](Geometry& g) { g.main_words = 512; },
        {},
@@ -201,6 +193,7 @@ std::vector<RefusalCase> RefusalCases() {
        "Page Size is not supported",
        true},
       {"work_space_one_byte_short",
+       237,
        two,
        {},
        [](sim::HostConfig& h) { h.work_space_bytes = 0x4200 - 1; },
@@ -208,6 +201,7 @@ std::vector<RefusalCase> RefusalCases() {
        "Work Space not large enough, check Database !!!",
        false},
       {"map_refused",
+       237,
        two,
        {},
        [](sim::HostConfig& h) { h.mem_fail_call = 1; },
@@ -217,25 +211,9 @@ std::vector<RefusalCase> RefusalCases() {
   };
 }
 
-class KrvsRefusalTest : public testing::TestWithParam<RefusalCase> {};
+class KrvsRefusalTest : public testing::TestWithParam<InitRefusal> {};
 
-TEST_P(KrvsRefusalTest, RefusesAndLeavesNothingBehind) {
-  const RefusalCase& c = GetParam();
-  Geometry g = ThisDevice();
-  if (c.geometry) c.geometry(g);
-  QmpScheme s(237, g, c.settings, c.host);
-  const uint32_t heap_before = sim::heap::InUse();
-  const sim::OperationOutcome init = s.Initialize();
-  ASSERT_TRUE(init.abort);
-  EXPECT_EQ(init.abort->code, c.code);
-  EXPECT_EQ(init.abort->message, c.message);
-  if (c.settings_error) {
-    EXPECT_TRUE(s.Recorder().Selections().empty());
-  }
-  s.Destroy();
-  EXPECT_EQ(s.Host().Memory().BytesInUse(), 0u);
-  EXPECT_EQ(sim::heap::InUse(), heap_before);
-}
+TEST_P(KrvsRefusalTest, RefusesAndLeavesNothingBehind) { ExpectInitializeRefused(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Krvs, KrvsRefusalTest, testing::ValuesIn(RefusalCases()),
                          [](const auto& info) { return info.param.name; });

@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "PartitionTestSupport.h"
+
 namespace bbm_test {
 namespace {
 
@@ -41,10 +43,7 @@ std::map<std::string, uint32_t> QmpV21Settings(const Geometry& g, const std::vec
 std::function<void(SchemeBench&)> ExpectQmpV21Layout(std::vector<Partition> partitions, uint32_t offset_blocks,
                                                      bool plain_first) {
   return [=](SchemeBench& bench) {
-    for (uint32_t d = 0; d < 4; ++d) {
-      if (!(bench.Setup().active_duts >> d & 1u)) continue;
-      const std::set<uint32_t> bad(bench.Setup().bad[d].begin(), bench.Setup().bad[d].end());
-      std::set<uint32_t> expected;
+    ForEachActiveDut(bench, [&](uint32_t d, const std::set<uint32_t>& bad, std::set<uint32_t>& expected) {
       for (uint32_t j = 0; j < partitions.size(); ++j) {
         const Partition& p = partitions[j];
         if (p.start == 0xFFFFFFFFu) continue;
@@ -66,9 +65,7 @@ std::function<void(SchemeBench&)> ExpectQmpV21Layout(std::vector<Partition> part
           expected.insert(*block);
         }
       }
-      for (uint32_t b : bench.Flash(d).WrittenBlocks())
-        EXPECT_TRUE(expected.count(b)) << "DUT" << d << " block " << b << " written";
-    }
+    });
   };
 }
 
@@ -80,16 +77,13 @@ std::vector<SchemeRow> QmpV21Rows(bool plain_first) {
   // Three bad blocks in partition 1 against a reserve of two: its last data block has
   // no block on DUT 1, whatever the host answers to the report.
   const std::vector<Partition> tight{{0, 9, 8}, {10, 19, 8}, {20, 63, 40}};
-  for (sim::ReportPolicy policy : {sim::ReportPolicy::kGoOn, sim::ReportPolicy::kStop}) {
-    SchemeRow row;
-    row.name = policy == sim::ReportPolicy::kGoOn ? "short_partition" : "short_partition_host_stops";
-    row.setup.geometry = g;
-    row.setup.settings = QmpV21Settings(g, tight, 0);
-    row.setup.bad[1] = {12, 13, 14};
-    row.setup.report_policy = policy;
-    row.check = ExpectQmpV21Layout(tight, 0, plain_first);
-    rows.push_back(row);
-  }
+  SchemeRow row;
+  row.name = "short_partition";
+  row.setup.geometry = g;
+  row.setup.settings = QmpV21Settings(g, tight, 0);
+  row.setup.bad[1] = {12, 13, 14};
+  row.check = ExpectQmpV21Layout(tight, 0, plain_first);
+  AddUnderBothAnswers(rows, row, false);
   return rows;
 }
 

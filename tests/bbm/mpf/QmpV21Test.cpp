@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ErrorCodes.h"
+#include "PartitionTestSupport.h"
 #include "QmpScheme.h"
 #include "QmpV21Rows.h"
 #include "ose/Heap.h"
@@ -128,10 +129,7 @@ TEST_P(QmpV21WalkTest, MapsEachPartitionAsTheSchemeWalks) {
   const sim::OperationOutcome up = s.PowerUp({{{}, c.bad, {}, {}}});
   ASSERT_FALSE(up.failed) << AbortText(up);
   for (const auto& [logical, phys] : c.expect) EXPECT_EQ(s.Translate(logical)[1], phys) << "logical " << logical;
-  std::vector<std::string> lines;
-  for (const std::string& line : s.Host().EventLog())
-    if (line.rfind("Not enough", 0) == 0 || line.rfind("Block#7", 0) == 0) lines.push_back(line);
-  EXPECT_EQ(lines, c.lines);
+  EXPECT_EQ(LogLines(s.Host(), {"Not enough", "Block#7"}), c.lines);
   EXPECT_EQ(s.Host().FailReports().size(), c.reports);
   for (const sim::FailReportRecord& r : s.Host().FailReports())
     EXPECT_EQ(r, (sim::FailReportRecord{AlgorithmTypes::READ, 0x02, 0, 1, true}));
@@ -143,23 +141,12 @@ INSTANTIATE_TEST_SUITE_P(QmpV21, QmpV21WalkTest, testing::ValuesIn(WalkCases()),
 
 // ---- refusals ------------------------------------------------------------------------------
 
-struct RefusalCase {
-  std::string name;
-  uint32_t id;
-  std::map<std::string, uint32_t> settings;
-  std::function<void(Geometry&)> geometry;
-  std::function<void(sim::HostConfig&)> host;
-  uint32_t code;
-  std::string message;
-  bool settings_error;  // nothing may be withdrawn
-};
-
 std::map<std::string, uint32_t> With(std::map<std::string, uint32_t> s, const std::string& name, uint32_t value) {
   s[name] = value;
   return s;
 }
 
-std::vector<RefusalCase> RefusalCases() {
+std::vector<InitRefusal> RefusalCases() {
   const Geometry g = ThisDevice();
   const auto two = QmpV21Settings(g, {{0, 99, 90}, {100, 199, 90}}, 0);
   const std::string kInvalid = "Invalid partition setting: QMP Partition ";
@@ -243,27 +230,9 @@ std::vector<RefusalCase> RefusalCases() {
   };
 }
 
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+class QmpV21RefusalTest : public testing::TestWithParam<InitRefusal> {};
 
-class QmpV21RefusalTest : public testing::TestWithParam<RefusalCase> {};
-
-TEST_P(QmpV21RefusalTest, RefusesAndLeavesNothingBehind) {
-  const RefusalCase& c = GetParam();
-  Geometry g = ThisDevice();
-  if (c.geometry) c.geometry(g);
-  QmpScheme s(c.id, g, c.settings, c.host);
-  const uint32_t heap_before = sim::heap::InUse();
-  const sim::OperationOutcome init = s.Initialize();
-  ASSERT_TRUE(init.abort);
-  EXPECT_EQ(init.abort->code, c.code);
-  EXPECT_EQ(init.abort->message, c.message);
-  if (c.settings_error) {
-    EXPECT_TRUE(s.Recorder().Selections().empty());
-  }
-  s.Destroy();
-  EXPECT_EQ(s.Host().Memory().BytesInUse(), 0u);
-  EXPECT_EQ(sim::heap::InUse(), heap_before);
-}
+TEST_P(QmpV21RefusalTest, RefusesAndLeavesNothingBehind) { ExpectInitializeRefused(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(QmpV21, QmpV21RefusalTest, testing::ValuesIn(RefusalCases()),
                          [](const auto& info) { return info.param.name; });

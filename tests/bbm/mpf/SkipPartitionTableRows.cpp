@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "PartitionTestSupport.h"
+
 namespace bbm_test {
 namespace {
 
@@ -16,17 +18,13 @@ const SpwtAreas kAreas{8, 32, 12, 16};
 // blocks' first page carrying the pair's own block; nothing else written.
 std::function<void(SchemeBench&)> ExpectPairLayout(SpwtAreas a) {
   return [a](SchemeBench& bench) {
-    const Geometry& g = bench.Setup().geometry;
-    const uint32_t image_blocks = static_cast<uint32_t>(bench.Image().size() / g.BlockBytes());
-    const uint32_t count = std::min(bench.Scheme()->NumBlocksProgGet(), image_blocks);
-    for (uint32_t d = 0; d < 4; ++d) {
-      if (!(bench.Setup().active_duts >> d & 1u)) continue;
-      const std::set<uint32_t> bad(bench.Setup().bad[d].begin(), bench.Setup().bad[d].end());
-      std::set<uint32_t> expected;
+    const uint32_t count = ProgrammedBlocks(bench);
+    const uint32_t dev_blocks = bench.Setup().geometry.dev_blocks;
+    ForEachActiveDut(bench, [&](uint32_t d, const std::set<uint32_t>& bad, std::set<uint32_t>& expected) {
       uint32_t j = a.table_start;
       for (uint32_t k = a.table_start; k < count; k += 2, j += 2) {
         while (bad.count(j) || bad.count(j + 1)) j += 2;
-        for (uint32_t i = 0; i < 2 && k + i < count && j + i < g.dev_blocks; ++i) {
+        for (uint32_t i = 0; i < 2 && k + i < count && j + i < dev_blocks; ++i) {
           const uint32_t block = j + i;
           EXPECT_EQ(bench.Flash(d).Owner(block), k + i) << "DUT" << d << " block " << block;
           if (k + i >= a.table_start + 8) {
@@ -37,9 +35,7 @@ std::function<void(SchemeBench&)> ExpectPairLayout(SpwtAreas a) {
           expected.insert(block);
         }
       }
-      for (uint32_t b : bench.Flash(d).WrittenBlocks())
-        EXPECT_TRUE(expected.count(b)) << "DUT" << d << " block " << b << " written";
-    }
+    });
   };
 }
 

@@ -8,10 +8,10 @@
 
 #include "ErrorCodes.h"
 #include "ImagePageInfo.h"
+#include "PartitionTestSupport.h"
 #include "QmpScheme.h"
 #include "SkipPartitionTableRows.h"
 #include "ecc/Bch.h"
-#include "ose/Heap.h"
 #include "ose/TraceSink.h"
 #include "schemes/mpf/BBMgr_Skip_Partition_Table.h"
 
@@ -97,10 +97,8 @@ TEST(SpwtMapTest, TablePartitionPastTheDeviceIsReported) {
   ASSERT_FALSE(s.Initialize().failed);
   ASSERT_FALSE(s.PowerUp({{{}, {20, 30, 41}, {}, {}}}).failed);
   EXPECT_EQ(s.Host().FailReports(), (std::vector<sim::FailReportRecord>{{AlgorithmTypes::READ, 0x02, 0, 1, true}}));
-  std::vector<std::string> lines;
-  for (const std::string& line : s.Host().EventLog())
-    if (line.rfind("Not enough", 0) == 0) lines.push_back(line);
-  EXPECT_EQ(lines, std::vector<std::string>{"Not enough blocks in partition 1 on DUT3 \n"});
+  EXPECT_EQ(LogLines(s.Host(), {"Not enough"}),
+            std::vector<std::string>{"Not enough blocks in partition 1 on DUT3 \n"});
   EXPECT_EQ(Spwt(s).m_free_pairs[1], 0u);
   EXPECT_EQ(Spwt(s).m_free_pairs[0], 2u);
   EXPECT_EQ(s.Translate(59)[1], 65u);
@@ -278,17 +276,7 @@ class SpwtRefusalTest : public testing::TestWithParam<RefusalCase> {};
 TEST_P(SpwtRefusalTest, RefusesAndLeavesNothingBehind) {
   const RefusalCase& c = GetParam();
   QmpScheme s(183, TablePageGeometry(64, 4), SpwtSettings(c.areas), c.host);
-  const uint32_t heap_before = sim::heap::InUse();
-  const sim::OperationOutcome init = s.Initialize();
-  ASSERT_TRUE(init.abort);
-  EXPECT_EQ(init.abort->code, ERR_RUNTIME);
-  EXPECT_EQ(init.abort->message, c.message);
-  if (c.settings_error) {
-    EXPECT_TRUE(s.Recorder().Selections().empty());
-  }
-  s.Destroy();
-  EXPECT_EQ(s.Host().Memory().BytesInUse(), 0u);
-  EXPECT_EQ(sim::heap::InUse(), heap_before);
+  ExpectInitializeRefused(s, ERR_RUNTIME, c.message, c.settings_error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Spwt, SpwtRefusalTest,
