@@ -109,6 +109,41 @@ void QmpValidatePartitions(BadBlockMgr& scheme, const QmpPartitions& parts, cons
   }
 }
 
+void QmpValidateAnyOrder(BadBlockMgr& scheme, const QmpPartitions& parts, const QmpSettingNames& names,
+                         const char* file) {
+  constexpr int64_t kSignBit = 0x80000000;
+  const int64_t dev = scheme.m_dev_blocks;
+  // Start .. End of a used partition; empty when End is below Start.
+  const auto meets = [&](uint32_t a, uint32_t b) {
+    const int64_t low = std::max(parts.m_part_start[a], parts.m_part_start[b]);
+    const int64_t high = std::min(parts.m_part_end[a], parts.m_part_end[b]);
+    return parts.m_part_start[a] <= parts.m_part_end[a] && parts.m_part_start[b] <= parts.m_part_end[b] &&
+           low <= high;
+  };
+  for (uint32_t n = 0; n < kQmpPartitions; ++n) {
+    if (!parts.IsPartitionUsed(n)) continue;
+    const int64_t start = parts.m_part_start[n];
+    const int64_t length = parts.m_part_length[n];
+    if (start >= kSignBit || start > dev)
+      scheme.m_prog_api_p->ExceptionThrow(ERR_RUNTIME, __LINE__, file, "Partition Start Address is invalid value.");
+    if (start + length >= kSignBit || start + length > dev)
+      scheme.m_prog_api_p->ExceptionThrow(ERR_RUNTIME, __LINE__, file, "Partition Length is invalid value.");
+    if (length > int64_t{parts.m_part_end[n]} - start + 1)
+      Refuse(scheme, names, QmpSetting::kLength, n, __LINE__, file);
+    for (uint32_t m = 0; m < n; ++m)
+      if (parts.IsPartitionUsed(m) && meets(m, n)) Refuse(scheme, names, QmpSetting::kStart, n, __LINE__, file);
+  }
+}
+
+void QmpSelectDataRanges(BadBlockMgr& scheme, const QmpPartitions& parts) {
+  for (uint32_t b = 0; b < scheme.m_dev_blocks; ++b) scheme.m_prog_api_p->SectorSelectSet(1, b, 0);
+  for (uint32_t n = 0; n < kQmpPartitions; ++n) {
+    if (!parts.IsPartitionUsed(n)) continue;
+    const uint32_t start = parts.m_part_start[n];
+    for (uint32_t i = 0; i < parts.m_part_length[n]; ++i) scheme.m_prog_api_p->SectorSelectSet(1, start + i, 1);
+  }
+}
+
 void QmpWithdraw(BadBlockMgr& scheme, QmpPartitions& parts, QmpCommit commit) {
   const int64_t dev = scheme.m_dev_blocks;
   const auto data_end = [&](uint32_t n) { return int64_t{parts.m_part_start[n]} + parts.m_part_length[n]; };
@@ -179,16 +214,21 @@ bool QmpShortageCheck(BadBlockMgr& scheme, uint32_t dut, uint32_t partition, uin
 }
 
 void QmpMapBlocks(BadBlockMgr& scheme, QmpPartitions& parts, uint32_t* const (&maps)[BadBlockMgr::kDuts],
-                  const char* shortage_format, const char* file) {
+                  const char* shortage_format, const char* file, const QmpNumbering* numbering) {
   const uint32_t dev = scheme.m_dev_blocks;
   for (uint32_t d = 0; d < BadBlockMgr::kDuts; ++d) {
     if (!maps[d]) continue;
     const std::span<uint32_t> map(maps[d], dev);
     std::fill(map.begin(), map.end(), kQmpNone);
     for (uint32_t& count : parts.m_part_bad_cnt[d]) count = 0;
-    uint32_t* listed = nullptr;
-    const uint32_t listed_count = scheme.GetBadBlockTable(d, &listed);
-    const std::span<const uint32_t> bad(listed, listed_count);
+    std::span<const uint32_t> bad;
+    if (numbering) {
+      bad = numbering->BadBlocks(d);
+    } else {
+      uint32_t* listed = nullptr;
+      const uint32_t listed_count = scheme.GetBadBlockTable(d, &listed);
+      bad = std::span<const uint32_t>(listed, listed_count);
+    }
     for (uint32_t n = 0; n < kQmpPartitions; ++n) {
       if (!parts.IsPartitionUsed(n)) continue;
       const uint32_t start = parts.m_part_start[n];
@@ -200,6 +240,9 @@ void QmpMapBlocks(BadBlockMgr& scheme, QmpPartitions& parts, uint32_t* const (&m
       if (end >= dev) ExcErrorMsg(ERR_ASSERT, __LINE__, file, "assert failed: endPart<m_dev_blocks");
       if (static_cast<int32_t>(start) < 0) ExcErrorMsg(ERR_ASSERT, __LINE__, file, "assert failed: logBlock>=0");
       QmpWalk(map, {start, start, end, parts.m_part_length[n]}, bad);
+      if (!numbering) continue;
+      for (uint64_t k = start; k <= end && k < dev; ++k)
+        if (map[k] != kQmpNone) map[k] = numbering->Physical(map[k]);
     }
   }
 }

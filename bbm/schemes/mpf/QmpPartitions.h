@@ -73,6 +73,17 @@ void QmpReadPartitions(BadBlockMgr& scheme, QmpPartitions& parts, const QmpSetti
 void QmpValidatePartitions(BadBlockMgr& scheme, const QmpPartitions& parts, const QmpSettingNames& names,
                            const char* file);
 
+// The check of the schemes that take partitions in any order and with unused ones
+// between them. Per used partition, n ascending: a Start at or above 0x80000000 or above
+// the device raises ERR_RUNTIME "Partition Start Address is invalid value."; a data end
+// (Start + Length, without wrap-around) at or above 0x80000000 or past the device,
+// "Partition Length is invalid value."; then, as QmpValidatePartitions names them, a
+// Length above End - Start + 1 and a Start .. End that meets an earlier used
+// partition's, since either would put two data blocks on one physical block. No used
+// partition at all is accepted: nothing is programmed.
+void QmpValidateAnyOrder(BadBlockMgr& scheme, const QmpPartitions& parts, const QmpSettingNames& names,
+                         const char* file);
+
 enum class QmpCommit : uint8_t {
   kEachPartition,  // SectorSelectCommit after each partition's step: 16 in all
   kNever,          // the host applies the staged withdrawal at its next operation
@@ -85,6 +96,11 @@ enum class QmpCommit : uint8_t {
 // Start, and those after the last used partition's data. Never withdraws a block outside
 // the device, nor loops over a gap that would come out negative.
 void QmpWithdraw(BadBlockMgr& scheme, QmpPartitions& parts, QmpCommit commit);
+
+// Withdraws every block of the device (SectorSelectSet kind 1, 0, ascending), then
+// selects each used partition's data again (kind 1, 1, ascending), partitions in
+// ascending order. No commit: the host applies the selection at its next operation.
+void QmpSelectDataRanges(BadBlockMgr& scheme, const QmpPartitions& parts);
 
 // Allocates each null map: m_dev_blocks entries of host memory. A refusal raises
 // ERR_RUNTIME "No Enough Memory!" (the maps allocated so far stay for the destructor).
@@ -112,12 +128,27 @@ void QmpWalk(std::span<uint32_t> map, const QmpWalkRange& range, std::span<const
 bool QmpShortageCheck(BadBlockMgr& scheme, uint32_t dut, uint32_t partition, uint32_t bad, uint32_t reserve,
                       const char* format);
 
-// The mapping of every DUT, active or not, from its listed bad blocks: maps cleared to
-// kQmpNone, bad counts rebuilt, then per used partition in ascending order the shortage
-// check (shortage_format), the two assertions (ERR_ASSERT "assert failed:
-// endPart<m_dev_blocks", "assert failed: logBlock>=0"), and the walk over Start .. End.
+// A numbering of the blocks other than the physical one, for a scheme whose partitions
+// are given in it: the partitions, the bad-block counts and the walk are in its numbers,
+// the maps hold physical blocks.
+class QmpNumbering {
+ public:
+  // DUT d's bad blocks in this numbering, ascending.
+  virtual std::span<const uint32_t> BadBlocks(uint32_t dut) const = 0;
+  // The physical block of number t; kQmpNone when it has none on the device.
+  virtual uint32_t Physical(uint32_t t) const = 0;
+
+ protected:
+  ~QmpNumbering() = default;
+};
+
+// The mapping of every DUT, active or not, from its listed bad blocks (or the
+// numbering's): maps cleared to kQmpNone, bad counts rebuilt, then per used partition in
+// ascending order the shortage check (shortage_format), the two assertions (ERR_ASSERT
+// "assert failed: endPart<m_dev_blocks", "assert failed: logBlock>=0"), and the walk
+// over Start .. End, whose candidates a numbering turns into physical blocks.
 void QmpMapBlocks(BadBlockMgr& scheme, QmpPartitions& parts, uint32_t* const (&maps)[BadBlockMgr::kDuts],
-                  const char* shortage_format, const char* file);
+                  const char* shortage_format, const char* file, const QmpNumbering* numbering = nullptr);
 
 // Each DUT's block from the maps; a logical block outside the device raises ERR_ADDRESS.
 void QmpTranslate(BadBlockMgr& scheme, uint32_t* const (&maps)[BadBlockMgr::kDuts], uint32_t logical, uint32_t phys[4],
