@@ -15,15 +15,14 @@ sim::HostConfig Config(uint32_t id, const Geometry& g, std::map<std::string, uin
 
 }  // namespace
 
-std::map<std::string, uint32_t> QmpSettings(const std::vector<Partition>& used) {
+std::map<std::string, uint32_t> QmpSettings(const std::vector<Partition>& used, const std::string& prefix) {
   std::map<std::string, uint32_t> settings;
   for (uint32_t n = 0; n < 16; ++n) {
     const Partition p = n < used.size() ? used[n] : Partition{0xFFFFFFFFu, 0xFFFFFFFFu, 0};
-    std::string prefix = "QMP Partition ";
-    prefix += std::to_string(n + 1);
-    settings[prefix + " Start"] = p.start;
-    settings[prefix + " End"] = p.end;
-    settings[prefix + " Length"] = p.length;
+    const std::string name = prefix + std::to_string(n + 1);
+    settings[name + " Start"] = p.start;
+    settings[name + " End"] = p.end;
+    settings[name + " Length"] = p.length;
   }
   return settings;
 }

@@ -24,8 +24,9 @@ struct Partition {
 };
 
 // The 48 QMP settings: the partitions given are partitions 1, 2, ...; the others are
-// unused (Start and End all ones, Length 0).
-std::map<std::string, uint32_t> QmpSettings(const std::vector<Partition>& used);
+// unused (Start and End all ones, Length 0). prefix: the names' first words.
+std::map<std::string, uint32_t> QmpSettings(const std::vector<Partition>& used,
+                                            const std::string& prefix = "QMP Partition ");
 
 class QmpScheme {
  public:
