@@ -21,8 +21,6 @@ static_assert(QmpSchemeDescValid(kGenericMPF));
 BBMgr_GenericMPF::BBMgr_GenericMPF(BB_SCHEME_CTOR_PARAMS)
     : BBMgr_QmpFamily(kGenericMPF, THIS_MODULE, BB_SCHEME_CTOR_ARGS) {}
 
-BadBlockMgr* BBMgr_GenericMPF::Construct(BB_SCHEME_PARAMS* params) {
-  return ConstructScheme<BBMgr_GenericMPF>(params);
-}
+BadBlockMgr* BBMgr_GenericMPF::Construct(BB_SCHEME_PARAMS* params) { return ConstructScheme<BBMgr_GenericMPF>(params); }
 
 BB_SCHEME_MODULE(116, "Generic Multiple Partition", BBMgr_GenericMPF::Construct)

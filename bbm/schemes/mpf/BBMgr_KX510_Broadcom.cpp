@@ -102,8 +102,7 @@ bool BBMgr_KX510_Broadcom::BadBlocksReadNotify() {
     m_xlat_bad_cnt[d] = 0;
     if (!m_xlat_bad_list[d]) continue;
     m_xlat_bad_cnt[d] = std::min(m_bad_blk_cnt[d], m_blk_bad_max + 1);
-    for (uint32_t i = 0; i < m_xlat_bad_cnt[d]; ++i)
-      m_xlat_bad_list[d][i] = Translated(m_bad_blk_list[d][i].block);
+    for (uint32_t i = 0; i < m_xlat_bad_cnt[d]; ++i) m_xlat_bad_list[d][i] = Translated(m_bad_blk_list[d][i].block);
     std::sort(m_xlat_bad_list[d], m_xlat_bad_list[d] + m_xlat_bad_cnt[d]);
   }
   QmpMapBlocks(*this, m_parts, m_block_map, m_desc.shortage_format, m_module, this);

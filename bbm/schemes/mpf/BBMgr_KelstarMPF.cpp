@@ -18,7 +18,8 @@ static_assert(QmpSchemeDescValid(kKelstarMPF));
 
 }  // namespace
 
-BBMgr_KelstarMPF::BBMgr_KelstarMPF(BB_SCHEME_CTOR_PARAMS) : BBMgr_QmpFamily(kKelstarMPF, THIS_MODULE, BB_SCHEME_CTOR_ARGS) {}
+BBMgr_KelstarMPF::BBMgr_KelstarMPF(BB_SCHEME_CTOR_PARAMS)
+    : BBMgr_QmpFamily(kKelstarMPF, THIS_MODULE, BB_SCHEME_CTOR_ARGS) {}
 
 BadBlockMgr* BBMgr_KelstarMPF::Construct(BB_SCHEME_PARAMS* params) { return ConstructScheme<BBMgr_KelstarMPF>(params); }
 

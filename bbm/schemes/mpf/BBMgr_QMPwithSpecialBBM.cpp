@@ -88,8 +88,7 @@ uint32_t BBMgr_QMP_spBBM::MarkEntries() const {
   return 0;
 }
 
-int BBMgr_QMP_spBBM::BB_MarkQueryPage(int index, int block, int& page, uint16_t* compare_data,
-                                      uint16_t* compare_mask) {
+int BBMgr_QMP_spBBM::BB_MarkQueryPage(int index, int block, int& page, uint16_t* compare_data, uint16_t* compare_mask) {
   (void)block;
   page = m_bbm_first_page + index;
   const uint32_t entries = MarkEntries();

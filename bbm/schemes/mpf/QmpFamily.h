@@ -57,8 +57,8 @@ struct QmpSchemeDesc {
 
 // Checked with static_assert in every scheme's module.
 constexpr bool QmpSchemeDescValid(const QmpSchemeDesc& d) {
-  const bool names = (!d.names.start && !d.names.end && !d.names.length) ||
-                     (d.names.start && d.names.end && d.names.length);
+  const bool names =
+      (!d.names.start && !d.names.end && !d.names.length) || (d.names.start && d.names.end && d.names.length);
   // The by-main-area rule has entry counts for three sizes only, and takes no other.
   bool sizes = d.table != QmpMarkTable::kRuleByMainArea || d.main_bytes[0] != 0;
   for (uint32_t bytes : d.main_bytes)

@@ -117,8 +117,7 @@ void QmpValidateAnyOrder(BadBlockMgr& scheme, const QmpPartitions& parts, const 
   const auto meets = [&](uint32_t a, uint32_t b) {
     const int64_t low = std::max(parts.m_part_start[a], parts.m_part_start[b]);
     const int64_t high = std::min(parts.m_part_end[a], parts.m_part_end[b]);
-    return parts.m_part_start[a] <= parts.m_part_end[a] && parts.m_part_start[b] <= parts.m_part_end[b] &&
-           low <= high;
+    return parts.m_part_start[a] <= parts.m_part_end[a] && parts.m_part_start[b] <= parts.m_part_end[b] && low <= high;
   };
   for (uint32_t n = 0; n < kQmpPartitions; ++n) {
     if (!parts.IsPartitionUsed(n)) continue;

@@ -9,6 +9,7 @@
 
 #include "ErrorCodes.h"
 #include "QmpScheme.h"
+#include "QmpTestSupport.h"
 #include "SchemeBench.h"
 #include "SchemeRows.h"
 #include "ose/Heap.h"
@@ -23,67 +24,7 @@ const std::vector<Partition> kWorkedExample{{0, 99, 90}, {100, 599, 450}, {600, 
 
 BBMgr_QualcommMPF& Qmp(QmpScheme& s) { return *static_cast<BBMgr_QualcommMPF*>(s.Scheme()); }
 
-std::string AbortText(const sim::OperationOutcome& o) { return o.abort ? o.abort->Text() : "no abort"; }
-
-void ExpectAbort(const sim::OperationOutcome& o, uint32_t code, const std::string& message) {
-  ASSERT_TRUE(o.failed);
-  ASSERT_TRUE(o.abort);
-  EXPECT_EQ(o.abort->code, code) << o.abort->Text();
-  EXPECT_EQ(o.abort->message, message);
-}
-
-std::vector<std::string> LogLinesStarting(sim::SimHost& host, const std::string& prefix) {
-  std::vector<std::string> lines;
-  for (const std::string& line : host.EventLog())
-    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
-  return lines;
-}
-
 // ---- withdrawal -------------------------------------------------------------------
-
-// The selection calls as text: "1023..1000" for blocks withdrawn from the top down one
-// by one, "|" for a commit, anything else spelt out.
-std::string SelectionText(const std::vector<RecordingHost::Selection>& calls) {
-  std::string text;
-  for (std::size_t i = 0; i < calls.size();) {
-    const RecordingHost::Selection& c = calls[i];
-    if (c.commit) {
-      text += "| ";
-      ++i;
-      continue;
-    }
-    if (c.kind != 1 || c.selected != 0) {
-      text +=
-          "set(" + std::to_string(c.kind) + "," + std::to_string(c.sector) + "," + std::to_string(c.selected) + ") ";
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    while (j < calls.size() && !calls[j].commit && calls[j].kind == 1 && calls[j].selected == 0 &&
-           calls[j].sector + 1 == calls[j - 1].sector)
-      ++j;
-    text += std::to_string(c.sector) + ".." + std::to_string(calls[j - 1].sector) + " ";
-    i = j;
-  }
-  return text;
-}
-
-// Blocks hi down to lo, withdrawn in partition n's step.
-struct Withdrawn {
-  uint32_t step;
-  uint32_t hi;
-  uint32_t lo;
-};
-
-std::string ExpectedSelection(const std::vector<Withdrawn>& runs) {
-  std::string text;
-  for (uint32_t step = 16; step-- > 0;) {
-    for (const Withdrawn& r : runs)
-      if (r.step == step) text += std::to_string(r.hi) + ".." + std::to_string(r.lo) + " ";
-    text += "| ";
-  }
-  return text;
-}
 
 struct WithdrawalCase {
   std::string name;

@@ -25,7 +25,10 @@ std::vector<SchemeRow> Rows() {
       // On DUT 1 partition 2's data runs out of the top group (translated 16 .. 31) into
       // the next (translated 32 ..., physical 960 ...).
       {"across_the_groups",
-       {{{}, {1010, 1011, 1012, 1013, 1014, 1015, 1016, 1017, 1018, 1019, 1020, 1021, 1022, 1023}, {1023}, {960, 1008}}}},
+       {{{},
+         {1010, 1011, 1012, 1013, 1014, 1015, 1016, 1017, 1018, 1019, 1020, 1021, 1022, 1023},
+         {1023},
+         {960, 1008}}}},
       // Seven bad blocks against a reserve of six: data block 9 has no block on DUT 3.
       {"short_partition", {{{}, {}, {}, {992, 993, 994, 995, 996, 997, 998}}}},
       {"per_dut_dut2_inactive", {{{1001}, {970, 971}, {992, 993}, {1023}}}, 0x0B},

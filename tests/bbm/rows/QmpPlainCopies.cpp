@@ -11,9 +11,9 @@ const bool kMarvell = RegisterScheme(105, QmpRows());
 const bool kInfinion = RegisterScheme(136, QmpRows(QmpGeometry(), [](const std::vector<Partition>& partitions) {
                                         return QmpSettings(partitions, "IMP Partition ");
                                       }));
+const bool kMlc = RegisterScheme(153, QmpRows());
 const bool kKelstar = RegisterScheme(190, QmpRows());
 const bool kOmap = RegisterScheme(217, QmpRows());
-const bool kMlc = RegisterScheme(153, QmpRows());
 const bool kSpecialMark = RegisterScheme(219, QmpRows());
 const bool kBrcmEcc = RegisterScheme(231, QmpRows());
 const bool kMixedEcc = RegisterScheme(259, QmpRows());
