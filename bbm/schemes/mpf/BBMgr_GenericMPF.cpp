@@ -4,16 +4,12 @@
 
 namespace {
 
-constexpr QmpSchemeDesc kGenericMPF{
-    .dtor_trace = "BBMgr_GenericMPF: dtor\n",
-    .names = kQmpFixedNames,
-    .selection = QmpSelection::kReselect,
-    .commit = QmpCommit::kNever,
-    .shortage_format = kQmpShortageDut,
-    .table = QmpMarkTable::kFixed7,
-    .table_use = QmpMarkUse::kMainUpTo512Words,
-    .main_bytes = {},
-};
+constexpr QmpSchemeDesc kGenericMPF{.dtor_trace = "BBMgr_GenericMPF: dtor\n",
+                                    .selection = QmpSelection::kReselect,
+                                    .commit = QmpCommit::kNever,
+                                    .shortage_format = kQmpShortageDut,
+                                    .table = QmpMarkTable::kFixed7,
+                                    .table_use = QmpMarkUse::kMainUpTo512Words};
 static_assert(QmpSchemeDescValid(kGenericMPF));
 
 }  // namespace

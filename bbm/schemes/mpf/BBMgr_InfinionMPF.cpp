@@ -7,13 +7,9 @@ namespace {
 constexpr QmpSchemeDesc kInfinionMPF{
     .dtor_trace = "BBMgr_InfinionMPF: dtor\n",
     .names = {.start = "IMP Partition %d Start", .end = "IMP Partition %d End", .length = "IMP Partition %d Length"},
-    .selection = QmpSelection::kGaps,
-    .commit = QmpCommit::kEachPartition,
     .shortage_format = kQmpShortageDut,
     .table = QmpMarkTable::kFixed55,
-    .table_use = QmpMarkUse::kMainAbove512Words,
-    .main_bytes = {},
-};
+    .table_use = QmpMarkUse::kMainAbove512Words};
 static_assert(QmpSchemeDescValid(kInfinionMPF));
 
 }  // namespace

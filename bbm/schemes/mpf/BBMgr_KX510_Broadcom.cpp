@@ -10,15 +10,7 @@
 namespace {
 
 constexpr QmpSchemeDesc kKX510Broadcom{
-    .dtor_trace = "BBMgr_KX510_Broadcom: dtor\n",
-    .names = kQmpFixedNames,
-    .selection = QmpSelection::kGaps,
-    .commit = QmpCommit::kEachPartition,
-    .shortage_format = kQmpShortageDut,
-    .table = QmpMarkTable::kNone,
-    .table_use = QmpMarkUse::kAlways,
-    .main_bytes = {},
-};
+    .dtor_trace = "BBMgr_KX510_Broadcom: dtor\n", .shortage_format = kQmpShortageDut, .table = QmpMarkTable::kNone};
 static_assert(QmpSchemeDescValid(kKX510Broadcom));
 
 constexpr uint32_t kWindowXor = 0x1FC00000;

@@ -7,15 +7,7 @@
 namespace {
 
 constexpr QmpSchemeDesc kKelstarMPFV2{
-    .dtor_trace = "BBMgr_KelstarMPF_V2: dtor\n",
-    .names = kQmpFixedNames,
-    .selection = QmpSelection::kGaps,
-    .commit = QmpCommit::kEachPartition,
-    .shortage_format = kQmpShortageDut,
-    .table = QmpMarkTable::kRule64,
-    .table_use = QmpMarkUse::kAlways,
-    .main_bytes = {},
-};
+    .dtor_trace = "BBMgr_KelstarMPF_V2: dtor\n", .shortage_format = kQmpShortageDut, .table = QmpMarkTable::kRule64};
 static_assert(QmpSchemeDescValid(kKelstarMPFV2));
 
 // The first four partitions have no valid page count.

@@ -4,16 +4,10 @@
 
 namespace {
 
-constexpr QmpSchemeDesc kMarvell{
-    .dtor_trace = "BBMgr_Marvell: dtor\n",
-    .names = kQmpFixedNames,
-    .selection = QmpSelection::kGaps,
-    .commit = QmpCommit::kNever,
-    .shortage_format = kQmpShortageDut,
-    .table = QmpMarkTable::kFixed7,
-    .table_use = QmpMarkUse::kAlways,
-    .main_bytes = {},
-};
+constexpr QmpSchemeDesc kMarvell{.dtor_trace = "BBMgr_Marvell: dtor\n",
+                                 .commit = QmpCommit::kNever,
+                                 .shortage_format = kQmpShortageDut,
+                                 .table = QmpMarkTable::kFixed7};
 static_assert(QmpSchemeDescValid(kMarvell));
 
 }  // namespace

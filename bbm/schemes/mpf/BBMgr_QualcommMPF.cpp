@@ -4,16 +4,7 @@
 
 namespace {
 
-constexpr QmpSchemeDesc kQualcommMPF{
-    .dtor_trace = "BBMgr_QualcommMPF: dtor\n",
-    .names = kQmpFixedNames,
-    .selection = QmpSelection::kGaps,
-    .commit = QmpCommit::kEachPartition,
-    .shortage_format = kQmpShortageSkt,
-    .table = QmpMarkTable::kRuleSpareBytes,
-    .table_use = QmpMarkUse::kAlways,
-    .main_bytes = {512, 2048, 4096, 8192},
-};
+constexpr QmpSchemeDesc kQualcommMPF{.dtor_trace = "BBMgr_QualcommMPF: dtor\n", .main_bytes = {512, 2048, 4096, 8192}};
 static_assert(QmpSchemeDescValid(kQualcommMPF));
 
 }  // namespace

@@ -5,15 +5,7 @@
 namespace {
 
 constexpr QmpSchemeDesc kSkipMPFMLC{
-    .dtor_trace = "BBMgr_SkipMPF_MLC: dtor\n",
-    .names = kQmpFixedNames,
-    .selection = QmpSelection::kGaps,
-    .commit = QmpCommit::kEachPartition,
-    .shortage_format = kQmpShortageDut,
-    .table = QmpMarkTable::kRule64,
-    .table_use = QmpMarkUse::kAlways,
-    .main_bytes = {},
-};
+    .dtor_trace = "BBMgr_SkipMPF_MLC: dtor\n", .shortage_format = kQmpShortageDut, .table = QmpMarkTable::kRule64};
 static_assert(QmpSchemeDescValid(kSkipMPFMLC));
 
 }  // namespace

@@ -8,16 +8,7 @@
 
 namespace {
 
-constexpr QmpSchemeDesc kSkipECCBL{
-    .dtor_trace = "BBMgr_Skip_ECC_BL: dtor\n",
-    .names = kQmpFixedNames,
-    .selection = QmpSelection::kGaps,
-    .commit = QmpCommit::kEachPartition,
-    .shortage_format = kQmpShortageSkt,
-    .table = QmpMarkTable::kRuleSpareBytes,
-    .table_use = QmpMarkUse::kAlways,
-    .main_bytes = {2048},
-};
+constexpr QmpSchemeDesc kSkipECCBL{.dtor_trace = "BBMgr_Skip_ECC_BL: dtor\n", .main_bytes = {2048}};
 static_assert(QmpSchemeDescValid(kSkipECCBL));
 
 constexpr uint32_t kTableBytes = 34;

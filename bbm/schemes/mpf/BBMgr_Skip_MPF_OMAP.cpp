@@ -4,16 +4,9 @@
 
 namespace {
 
-constexpr QmpSchemeDesc kSkipMPFOMAP{
-    .dtor_trace = "BBMgr_Skip_MPF_OMAP: dtor\n",
-    .names = kQmpFixedNames,
-    .selection = QmpSelection::kGaps,
-    .commit = QmpCommit::kEachPartition,
-    .shortage_format = kQmpShortageSkt,
-    .table = QmpMarkTable::kRuleByMainArea,
-    .table_use = QmpMarkUse::kAlways,
-    .main_bytes = {512, 2048, 4096},
-};
+constexpr QmpSchemeDesc kSkipMPFOMAP{.dtor_trace = "BBMgr_Skip_MPF_OMAP: dtor\n",
+                                     .table = QmpMarkTable::kRuleByMainArea,
+                                     .main_bytes = {512, 2048, 4096}};
 static_assert(QmpSchemeDescValid(kSkipMPFOMAP));
 
 }  // namespace

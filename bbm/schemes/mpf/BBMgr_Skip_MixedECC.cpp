@@ -4,16 +4,7 @@
 
 namespace {
 
-constexpr QmpSchemeDesc kSkipMixedECC{
-    .dtor_trace = "BBMgr_Skip_MixedECC: dtor\n",
-    .names = kQmpFixedNames,
-    .selection = QmpSelection::kGaps,
-    .commit = QmpCommit::kEachPartition,
-    .shortage_format = kQmpShortageSkt,
-    .table = QmpMarkTable::kRuleSpareBytes,
-    .table_use = QmpMarkUse::kAlways,
-    .main_bytes = {512, 2048, 4096},
-};
+constexpr QmpSchemeDesc kSkipMixedECC{.dtor_trace = "BBMgr_Skip_MixedECC: dtor\n", .main_bytes = {512, 2048, 4096}};
 static_assert(QmpSchemeDescValid(kSkipMixedECC));
 
 constexpr int kEccOnAllDuts = 15;

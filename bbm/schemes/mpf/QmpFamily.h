@@ -42,17 +42,19 @@ enum class QmpMarkUse : uint8_t {
   kMainAbove512Words,  // a main area of more than 512 bus words
 };
 
+// A scheme's parts; what a scheme does not name is the plain model's, as scheme 26 has
+// it but for the page sizes.
 struct QmpSchemeDesc {
-  const char* dtor_trace;  // the scheme's destructor line, before the maps go back
-  QmpSettingNames names;
-  QmpSelection selection;
-  QmpCommit commit;  // kGaps only; the reselection never commits
-  const char* shortage_format;
-  QmpMarkTable table;
-  QmpMarkUse table_use;
+  const char* dtor_trace = nullptr;  // the scheme's destructor line, before the maps go back
+  QmpSettingNames names = kQmpFixedNames;
+  QmpSelection selection = QmpSelection::kGaps;
+  QmpCommit commit = QmpCommit::kEachPartition;  // kGaps only; the reselection never commits
+  const char* shortage_format = kQmpShortageSkt;
+  QmpMarkTable table = QmpMarkTable::kRuleSpareBytes;
+  QmpMarkUse table_use = QmpMarkUse::kAlways;
   // Main-area sizes in bytes the scheme takes, 0 ending the list; none listed: any.
   // Another raises ERR_RUNTIME "Page Size is not supported" once the maps exist.
-  uint32_t main_bytes[4];
+  uint32_t main_bytes[4] = {};
 };
 
 // Checked with static_assert in every scheme's module.

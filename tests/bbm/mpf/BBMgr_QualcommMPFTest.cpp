@@ -370,14 +370,6 @@ struct MarkCase {
   std::map<uint32_t, uint16_t> marks;  // every other entry before the terminator is 0
 };
 
-Geometry Bus(uint8_t bits, uint32_t main_words, uint32_t spare_words) {
-  Geometry g = ThisDevice();
-  g.bus_width = bits;
-  g.main_words = main_words;
-  g.spare_words = spare_words;
-  return g;
-}
-
 std::vector<MarkCase> MarkCases() {
   const Geometry byte_2048 = Bus(8, 2048, 64);
   const Geometry byte_512 = Bus(8, 512, 16);
@@ -412,13 +404,7 @@ TEST_P(MarkTableTest, BuildsTheTableFromGeometryAndSettings) {
   const sim::OperationOutcome init = s.Initialize();
   ASSERT_FALSE(init.failed) << AbortText(init);
   ASSERT_TRUE(s.Scheme()->HasSpecialBBmark());
-  const uint16_t* table = s.Scheme()->GetSpecialBBmark();
-  ASSERT_NE(table, nullptr);
-  ASSERT_EQ(SpecialBBmarkTableLength(table), c.entries - 1);
-  for (uint32_t i = 0; i < c.entries - 1; ++i) {
-    const auto mark = c.marks.find(i);
-    EXPECT_EQ(table[i], mark == c.marks.end() ? 0 : mark->second) << "entry " << i;
-  }
+  ExpectMarkTable(s.Scheme()->GetSpecialBBmark(), c.entries, c.marks);
 }
 
 INSTANTIATE_TEST_SUITE_P(Qmp, MarkTableTest, testing::ValuesIn(MarkCases()),

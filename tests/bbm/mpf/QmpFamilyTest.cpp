@@ -163,14 +163,6 @@ TEST(QmpFamilyWithdrawalTest, WithoutCommitsTheTailStillGoesFirst) {
 
 // ---- mark tables --------------------------------------------------------------------
 
-Geometry Bus(uint8_t bits, uint32_t main_words, uint32_t spare_words) {
-  Geometry g = ThisDevice();
-  g.bus_width = bits;
-  g.main_words = main_words;
-  g.spare_words = spare_words;
-  return g;
-}
-
 struct MarkCase {
   std::string name;
   uint32_t id;
@@ -225,12 +217,7 @@ TEST_P(QmpFamilyMarkTest, HandsItsOwnTable) {
     EXPECT_EQ(table, nullptr);
     return;
   }
-  ASSERT_NE(table, nullptr);
-  ASSERT_EQ(SpecialBBmarkTableLength(table), c.entries - 1);
-  for (uint32_t i = 0; i < c.entries - 1; ++i) {
-    const auto mark = c.marks.find(i);
-    EXPECT_EQ(table[i], mark == c.marks.end() ? 0 : mark->second) << "entry " << i;
-  }
+  ExpectMarkTable(table, c.entries, c.marks);
 }
 
 INSTANTIATE_TEST_SUITE_P(Family, QmpFamilyMarkTest, testing::ValuesIn(MarkCases()),

@@ -2,7 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "SpecialBBmarkTable.h"
+
 namespace bbm_test {
+
+Geometry Bus(uint8_t bits, uint32_t main_words, uint32_t spare_words) {
+  Geometry g = ThisDevice();
+  g.bus_width = bits;
+  g.main_words = main_words;
+  g.spare_words = spare_words;
+  return g;
+}
 
 std::string AbortText(const sim::OperationOutcome& o) { return o.abort ? o.abort->Text() : "no abort"; }
 
@@ -18,6 +28,15 @@ std::vector<std::string> LogLinesStarting(sim::SimHost& host, const std::string&
   for (const std::string& line : host.EventLog())
     if (line.rfind(prefix, 0) == 0) lines.push_back(line);
   return lines;
+}
+
+void ExpectMarkTable(const uint16_t* table, uint32_t entries, const std::map<uint32_t, uint16_t>& marks) {
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(SpecialBBmarkTableLength(table), entries - 1);
+  for (uint32_t i = 0; i < entries - 1; ++i) {
+    const auto mark = marks.find(i);
+    EXPECT_EQ(table[i], mark == marks.end() ? 0 : mark->second) << "entry " << i;
+  }
 }
 
 std::string SelectionText(const std::vector<RecordingHost::Selection>& calls) {

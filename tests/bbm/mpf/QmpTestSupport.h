@@ -2,18 +2,27 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "RecordingHost.h"
+#include "SchemeBench.h"
 #include "host/SimHost.h"
 
 namespace bbm_test {
+
+// This build's device with another bus and page.
+Geometry Bus(uint8_t bits, uint32_t main_words, uint32_t spare_words);
 
 std::string AbortText(const sim::OperationOutcome& o);
 // The operation failed with this code and message.
 void ExpectAbort(const sim::OperationOutcome& o, uint32_t code, const std::string& message);
 std::vector<std::string> LogLinesStarting(sim::SimHost& host, const std::string& prefix);
+
+// A mark table of entries codes with the terminator last, the marks at their entries
+// and 0 everywhere else.
+void ExpectMarkTable(const uint16_t* table, uint32_t entries, const std::map<uint32_t, uint16_t>& marks);
 
 // The selection calls as text: "| " for a commit; a run of kind-1 calls on consecutive
 // blocks (up or down) with the same value as "first..last ", with "+" after it when
