@@ -91,12 +91,14 @@ bool BBMgr_QmpFamily::Initialize() {
     QmpValidateAnyOrder(*this, m_parts, m_desc.names, m_module);
   PartitionSettingsRead();
   // The table's settings are read, and its offset checked, before anything is withdrawn;
-  // on a page size the scheme refuses below, the offset means nothing.
+  // a table sized by the main area has no size to check against on a page size refused
+  // below.
   const bool build_table = !m_special_bbmark && m_desc.table != QmpMarkTable::kNone;
+  const bool sized = m_desc.table != QmpMarkTable::kRuleByMainArea || MainAreaTaken();
   SpecialBBmarkRule rule;
   if (build_table && RuleTable(m_desc.table)) {
     rule = MarkRule();
-    if (MainAreaTaken() && !SpecialBBmarkRuleOffsetFits(rule))
+    if (sized && !SpecialBBmarkRuleOffsetFits(rule))
       m_prog_api_p->ExceptionThrow(ERR_RUNTIME, __LINE__, m_module, kSpecialBBmarkOffsetMessage);
   }
   if (m_desc.selection == QmpSelection::kGaps)

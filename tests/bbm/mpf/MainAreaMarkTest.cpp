@@ -2,6 +2,7 @@
 // page checks it asks of the engine's scan, and the table it hands back.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -88,13 +89,15 @@ TEST_P(MainAreaSettingsTest, KeepsOnlyValuesWithinTheirBounds) {
   EXPECT_EQ(SpBbm(s).m_bbm_main_bytes, c.bytes);
   EXPECT_EQ(s.Scheme()->BB_MarkGetNumPages(5), c.page_count);
   const std::vector<std::string> log = s.Host().EventLog();
-  const std::vector<std::string> expected{
-      "If use the BBM specified BBM detection, then:\n",
-      "BB location in Main Area: #" + std::to_string(c.offset) + "(byte or word, depends on device, 0 based), takes #" +
-          std::to_string(c.bytes) + " bytes\n",
-      "In page #" + std::to_string(c.first_page) + " to #" + std::to_string(c.first_page + c.page_count - 1) +
-          ", (0 based) of each block\n",
-      "----------------------------------------------\n"};
+  char where[128];
+  char pages[64];
+  std::snprintf(where, sizeof where,
+                "BB location in Main Area: #%u(byte or word, depends on device, 0 based), takes #%u bytes\n",
+                unsigned{c.offset}, unsigned{c.bytes});
+  std::snprintf(pages, sizeof pages, "In page #%u to #%u, (0 based) of each block\n", unsigned{c.first_page},
+                unsigned{c.first_page} + c.page_count - 1);
+  const std::vector<std::string> expected{"If use the BBM specified BBM detection, then:\n", where, pages,
+                                          "----------------------------------------------\n"};
   ASSERT_GE(log.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(log.end() - 4, log.end()), expected);
 }

@@ -228,10 +228,15 @@ TEST(QmpFamilyMarkTest, RefusesPageSizesWithoutALayout) {
   struct Case {
     uint32_t id;
     Geometry geometry;
+    uint32_t valid;  // with offset 100: the size by the main area has nothing to check it against
   };
-  for (const Case& c : {Case{217, Bus(16, 512, 16)}, Case{217, Bus(8, 8192, 256)}, Case{259, Bus(8, 8192, 256)},
-                        Case{261, Bus(8, 512, 16)}, Case{261, Bus(8, 4096, 128)}}) {
-    QmpScheme s(c.id, c.geometry, QmpSettings({{0, 9, 8}}));
+  for (const Case& c :
+       {Case{217, Bus(16, 512, 16), 1}, Case{217, Bus(8, 8192, 256), 0}, Case{259, Bus(8, 8192, 256), 0},
+        Case{261, Bus(8, 512, 16), 0}, Case{261, Bus(8, 4096, 128), 0}}) {
+    std::map<std::string, uint32_t> settings = QmpSettings({{0, 9, 8}});
+    settings["Special BB Mark Valid"] = c.valid;
+    settings["Bad Block Marker Offset"] = 100;
+    QmpScheme s(c.id, c.geometry, settings);
     ExpectAbort(s.Initialize(), ERR_RUNTIME, "Page Size is not supported");
     s.Destroy();
     EXPECT_EQ(s.Host().Memory().BytesInUse(), 0u) << "scheme " << c.id;
