@@ -217,17 +217,10 @@ void QmpMapBlocks(BadBlockMgr& scheme, QmpPartitions& parts, uint32_t* const (&m
   const uint32_t dev = scheme.m_dev_blocks;
   for (uint32_t d = 0; d < BadBlockMgr::kDuts; ++d) {
     if (!maps[d]) continue;
+    const std::span<const uint32_t> listed = QmpMapClear(scheme, d, maps[d]);
+    const std::span<const uint32_t> bad = numbering ? numbering->BadBlocks(d) : listed;
     const std::span<uint32_t> map(maps[d], dev);
-    std::fill(map.begin(), map.end(), kQmpNone);
     for (uint32_t& count : parts.m_part_bad_cnt[d]) count = 0;
-    std::span<const uint32_t> bad;
-    if (numbering) {
-      bad = numbering->BadBlocks(d);
-    } else {
-      uint32_t* listed = nullptr;
-      const uint32_t listed_count = scheme.GetBadBlockTable(d, &listed);
-      bad = std::span<const uint32_t>(listed, listed_count);
-    }
     for (uint32_t n = 0; n < kQmpPartitions; ++n) {
       if (!parts.IsPartitionUsed(n)) continue;
       const uint32_t start = parts.m_part_start[n];
