@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ErrorCodes.h"
+#include "PartitionTestSupport.h"
 #include "QmpScheme.h"
 #include "QmpTestSupport.h"
 #include "SchemeBench.h"
@@ -163,7 +164,7 @@ TEST_P(MapBlocksTest, MapsEachDutFromItsOwnList) {
   EXPECT_FALSE(s.Refused());
   for (const Mapped& m : c.expect)
     EXPECT_EQ(s.Translate(m.logical)[m.dut], m.phys) << "DUT" << m.dut << " logical " << m.logical;
-  EXPECT_EQ(LogLinesStarting(s.Host(), "Not enough"), c.shortages);
+  EXPECT_EQ(LogLines(s.Host(), {"Not enough"}), c.shortages);
   EXPECT_EQ(s.Host().FailReports(), c.reports);
 }
 
@@ -203,7 +204,7 @@ TEST(QmpBenchTest, WorkedExampleMapsAroundTheBadBlocks) {
   EXPECT_EQ(bench.ImageBlockIn(0, 100), 100u);
   EXPECT_EQ(static_cast<BBMgr_QualcommMPF*>(bench.Scheme())->m_parts.m_part_bad_cnt[1][1], 3u);
   EXPECT_TRUE(bench.Host().FailReports().empty());
-  EXPECT_TRUE(LogLinesStarting(bench.Host(), "Not enough").empty());
+  EXPECT_TRUE(LogLines(bench.Host(), {"Not enough"}).empty());
 }
 
 // ---- the data bound -----------------------------------------------------------------
@@ -232,7 +233,7 @@ TEST_P(DataBoundTest, NoDataBlockLeavesItsPartition) {
   EXPECT_EQ(bench.ImageBlockIn(1, 99), 98u);
   EXPECT_EQ(bench.ImageBlockIn(1, 100), 100u);
   for (uint32_t d : {0u, 2u, 3u}) EXPECT_EQ(bench.ImageBlockIn(d, 99), 99u) << "DUT" << d;
-  EXPECT_EQ(LogLinesStarting(bench.Host(), "Not enough"),
+  EXPECT_EQ(LogLines(bench.Host(), {"Not enough"}),
             std::vector<std::string>{"Not enough blocks in partition 0 on SKT 3 \n"});
   const sim::FailReportRecord report{AlgorithmTypes::READ, 0x02, 0, 1, GetParam() == sim::ReportPolicy::kGoOn};
   EXPECT_EQ(bench.Host().FailReports(), std::vector<sim::FailReportRecord>{report});

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ErrorCodes.h"
+#include "PartitionTestSupport.h"
 #include "QmpScheme.h"
 #include "QmpTestSupport.h"
 #include "SchemeRows.h"
@@ -95,10 +96,7 @@ class GenericRefusalTest : public testing::TestWithParam<GenericRefusal> {};
 TEST_P(GenericRefusalTest, RefusesBeforeSelectingAnything) {
   const GenericRefusal& c = GetParam();
   QmpScheme s(116, ThisDevice(), QmpSettings(c.partitions));
-  ExpectAbort(s.Initialize(), ERR_RUNTIME, c.message);
-  EXPECT_EQ(SelectionText(s.Recorder().Selections()), "");
-  s.Destroy();
-  EXPECT_EQ(s.Host().Memory().BytesInUse(), 0u);
+  ExpectInitializeRefused(s, ERR_RUNTIME, c.message, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Generic, GenericRefusalTest, testing::ValuesIn(GenericRefusals()),

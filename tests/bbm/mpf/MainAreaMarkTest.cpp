@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ErrorCodes.h"
+#include "PartitionTestSupport.h"
 #include "QmpScheme.h"
 #include "QmpTestSupport.h"
 #include "ose/Heap.h"
@@ -207,13 +208,9 @@ TEST(MainAreaScanTest, Refusals) {
 
   // The scan table is the first heap block after the base's five lists.
   QmpScheme refused(219, Small(16), QmpSettings({{0, 63, 50}}));
-  const uint32_t heap_before = sim::heap::InUse();
   sim::heap::RefuseNth(6);
-  ExpectAbort(refused.Initialize(), ERR_RUNTIME, "Not Enough Available Memory., NULL == m_BBTable\n");
+  ExpectInitializeRefused(refused, ERR_RUNTIME, "Not Enough Available Memory., NULL == m_BBTable\n", false);
   sim::heap::RefuseNth(0);
-  refused.Destroy();
-  EXPECT_EQ(refused.Host().Memory().BytesInUse(), 0u);
-  EXPECT_EQ(sim::heap::InUse(), heap_before);
 }
 
 }  // namespace

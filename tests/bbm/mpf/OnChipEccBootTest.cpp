@@ -8,6 +8,7 @@
 
 #include "ErrorCodes.h"
 #include "ImagePageInfo.h"
+#include "PartitionTestSupport.h"
 #include "QmpRows.h"
 #include "QmpScheme.h"
 #include "QmpTestSupport.h"
@@ -146,9 +147,8 @@ TEST(BootPageTest, RefusedBuffersAreNoMemory) {
   for (uint32_t call : {6u, 9u, 13u}) {
     QmpScheme s(261, BootGeometry(8), QmpSettings({{0, 63, 40}}),
                 [call](sim::HostConfig& c) { c.mem_fail_call = call; });
-    ExpectAbort(s.Initialize(), ERR_RUNTIME, "No Enough Memory!");
-    s.Destroy();
-    EXPECT_EQ(s.Host().Memory().BytesInUse(), 0u) << "allocation " << call;
+    SCOPED_TRACE("allocation " + std::to_string(call));
+    ExpectInitializeRefused(s, ERR_RUNTIME, "No Enough Memory!", false);
   }
 }
 

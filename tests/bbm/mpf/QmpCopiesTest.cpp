@@ -8,6 +8,7 @@
 
 #include "ErrorCodes.h"
 #include "ImagePageInfo.h"
+#include "PartitionTestSupport.h"
 #include "QmpRows.h"
 #include "QmpScheme.h"
 #include "QmpTestSupport.h"
@@ -84,8 +85,7 @@ TEST(KelstarV2Test, CountsOnlyFromPartition5) {
 
   QmpScheme six(221, LongBlocks(), QmpSettings(Partitions(6)),
                 [](sim::HostConfig& c) { c.values["QMP Partition 5 validpagecnt"] = 100; });
-  ExpectAbort(six.Initialize(), ERR_RUNTIME, "Missing parameter: QMP Partition 6 validpagecnt");
-  EXPECT_TRUE(six.Recorder().Selections().empty());
+  ExpectInitializeRefused(six, ERR_RUNTIME, "Missing parameter: QMP Partition 6 validpagecnt", true);
 }
 
 // ---- erased pages -------------------------------------------------------------------
@@ -130,12 +130,9 @@ INSTANTIATE_TEST_SUITE_P(Copies, SkipMpfMlcTest,
 
 TEST(SkipMpfMlcTest, RefusedReferencePageIsNoMemory) {
   QmpScheme s(153, QmpGeometry(), QmpSettings({{0, 9, 8}}));
-  const uint32_t heap_before = sim::heap::InUse();
   sim::heap::RefuseNth(1);
-  ExpectAbort(s.Initialize(), ERR_RUNTIME, "No Enough Memory!");
+  ExpectInitializeRefused(s, ERR_RUNTIME, "No Enough Memory!", true);
   sim::heap::RefuseNth(0);
-  EXPECT_EQ(s.Scheme(), nullptr);
-  EXPECT_EQ(sim::heap::InUse(), heap_before);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ErrorCodes.h"
+#include "PartitionTestSupport.h"
 #include "QmpScheme.h"
 #include "QmpTestSupport.h"
 #include "ose/Heap.h"
@@ -114,7 +115,7 @@ TEST_P(QmpFamilyTest, RunsTheModelWithItsOwnParts) {
 
   const sim::OperationOutcome up = s.PowerUp({{{}, c.short_of_one, {}, {}}});
   ASSERT_FALSE(up.failed) << AbortText(up);
-  EXPECT_EQ(LogLinesStarting(s.Host(), "Not enough"), std::vector<std::string>{c.shortage_line});
+  EXPECT_EQ(LogLines(s.Host(), {"Not enough"}), std::vector<std::string>{c.shortage_line});
   EXPECT_EQ(s.Host().FailReports(), (std::vector<sim::FailReportRecord>{{AlgorithmTypes::READ, 0x02, 0, 1, true}}));
   // The last data block of partition 1 has no block on DUT 1; the blank check knows.
   EXPECT_EQ(s.Translate(89)[1], 0xFFFFFFFFu);
@@ -144,8 +145,7 @@ TEST(QmpFamilyNamesTest, FormattedNamesAreNamedInRefusals) {
                              "Invalid partition setting: IMP Partition 2 Start"},
                         Case{QmpSettings(kPartitions), "Missing parameter: IMP Partition 1 Start"}}) {
     QmpScheme s(136, ThisDevice(), c.settings);
-    ExpectAbort(s.Initialize(), ERR_RUNTIME, c.message);
-    EXPECT_TRUE(s.Recorder().Selections().empty());
+    ExpectInitializeRefused(s, ERR_RUNTIME, c.message, true);
   }
 }
 
@@ -236,10 +236,9 @@ TEST(QmpFamilyMarkTest, RefusesPageSizesWithoutALayout) {
     std::map<std::string, uint32_t> settings = QmpSettings({{0, 9, 8}});
     settings["Special BB Mark Valid"] = c.valid;
     settings["Bad Block Marker Offset"] = 100;
+    SCOPED_TRACE("scheme " + std::to_string(c.id));
     QmpScheme s(c.id, c.geometry, settings);
-    ExpectAbort(s.Initialize(), ERR_RUNTIME, "Page Size is not supported");
-    s.Destroy();
-    EXPECT_EQ(s.Host().Memory().BytesInUse(), 0u) << "scheme " << c.id;
+    ExpectInitializeRefused(s, ERR_RUNTIME, "Page Size is not supported", false);
   }
 }
 

@@ -23,13 +23,6 @@ void ExpectAbort(const sim::OperationOutcome& o, uint32_t code, const std::strin
   EXPECT_EQ(o.abort->message, message);
 }
 
-std::vector<std::string> LogLinesStarting(sim::SimHost& host, const std::string& prefix) {
-  std::vector<std::string> lines;
-  for (const std::string& line : host.EventLog())
-    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
-  return lines;
-}
-
 void ExpectMarkTable(const uint16_t* table, uint32_t entries, const std::map<uint32_t, uint16_t>& marks) {
   ASSERT_NE(table, nullptr);
   ASSERT_EQ(SpecialBBmarkTableLength(table), entries - 1);

@@ -18,7 +18,6 @@ Geometry Bus(uint8_t bits, uint32_t main_words, uint32_t spare_words);
 std::string AbortText(const sim::OperationOutcome& o);
 // The operation failed with this code and message.
 void ExpectAbort(const sim::OperationOutcome& o, uint32_t code, const std::string& message);
-std::vector<std::string> LogLinesStarting(sim::SimHost& host, const std::string& prefix);
 
 // A mark table of entries codes with the terminator last, the marks at their entries
 // and 0 everywhere else.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ErrorCodes.h"
+#include "PartitionTestSupport.h"
 #include "QmpScheme.h"
 #include "QmpTestSupport.h"
 #include "ose/TraceSink.h"
@@ -84,16 +85,13 @@ TEST(XorMapTest, NoMapWhenTheHostStops) {
 // 1023) takes no partition; nothing is withdrawn.
 TEST(XorRefusalTest, RefusesPartitionsOffTheDevice) {
   QmpScheme s(86, Blocks(512), QmpSettings({{0, 31, 20}}));
-  ExpectAbort(s.Initialize(), ERR_RUNTIME, "Invalid partition setting: QMP Partition 1 Start");
-  EXPECT_TRUE(s.Recorder().Selections().empty());
+  ExpectInitializeRefused(s, ERR_RUNTIME, "Invalid partition setting: QMP Partition 1 Start", true);
 }
 
 TEST(XorRefusalTest, RefusedListIsNoMemory) {
   // The four maps take the first four allocations; the first list is the fifth.
   QmpScheme s(86, ThisDevice(), QmpSettings({{0, 31, 20}}), [](sim::HostConfig& c) { c.mem_fail_call = 5; });
-  ExpectAbort(s.Initialize(), ERR_RUNTIME, "No Enough Memory!");
-  s.Destroy();
-  EXPECT_EQ(s.Host().Memory().BytesInUse(), 0u);
+  ExpectInitializeRefused(s, ERR_RUNTIME, "No Enough Memory!", false);
 }
 
 }  // namespace
