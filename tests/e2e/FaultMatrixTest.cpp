@@ -1,0 +1,124 @@
+// The fault matrix: one runner process per fault and path, each checked whole (report,
+// results, exit status, the other sockets' dumps against the layout, no warning).
+#include "E2eJob.h"
+
+namespace e2e {
+namespace {
+
+const char* const kProcessor = "0x0008/0";
+
+const std::vector<std::string> kSixBlocks{"job.image=\"pattern:6\"", "job.dump-blocks=7"};
+
+std::vector<std::string> With(std::vector<std::string> sets, const std::vector<std::string>& more) {
+  sets.insert(sets.end(), more.begin(), more.end());
+  return sets;
+}
+
+std::vector<JobCase> Rows() {
+  std::vector<JobCase> rows;
+  for (const char* path : {kProcessor}) {
+    {
+      JobCase r = Row("program fail answered go on", path);
+      r.sets = With(kSixBlocks, {"socket3.program-fail=[\"5/7\"]"});
+      r.exit_code = 1;
+      r.reports = {"Program  PROGRAM (3)  mask 0x02 (socket 3)  address 5/8 (0x00005008)",
+                   "Verify  VERIFY (5)  mask 0x02 (socket 3)  address 5/7 (0x00005007)"};
+      r.results = {{"Program", "ALG_OK (0)"}, {"Verify", "ALG_OK (0)"}, {"PowerDown", "done"}};
+      r.sockets = {{"Program", {"ok", "ok", "PROGRAM 5/8", "ok"}}};
+      r.programmed = {1, 2, 4};
+      r.faulty = 3;
+      rows.push_back(r);
+    }
+    {
+      JobCase r = Row("program fail answered stop", path);
+      r.sets = With(kSixBlocks, {"socket3.program-fail=[\"5/7\"]", "host.on-failure=\"stop\""});
+      r.exit_code = 1;
+      r.reports = {"Program  PROGRAM (3)  mask 0x02 (socket 3)  address 5/8 (0x00005008)"};
+      r.results = {{"Program", "ALG_PROGRAM_FAIL (6)"}, {"Verify", "skipped"}, {"PowerDown", "done"}};
+      r.faulty = 3;
+      rows.push_back(r);
+    }
+    {
+      JobCase r = Row("verify within the page's error bits", path);
+      r.sets = {"socket1.bit-flips=[\"1/3:3\"]", "settings.\"Error bits allowed in one page\"=4",
+                "job.operations=[\"Initialize\", \"PowerUp\", \"IDCheck\", \"Program\", \"Verify\", \"PowerDown\"]"};
+      r.results = {{"Verify", "ALG_OK (0)"}};
+      r.sockets = {{"Verify", {"ok", "ok", "ok", "ok"}}};
+      r.programmed = {1, 2, 3, 4};
+      rows.push_back(r);
+    }
+    {
+      JobCase r = Row("verify past the page's error bits", path);
+      r.sets = {"socket1.bit-flips=[\"1/3:5\"]", "settings.\"Error bits allowed in one page\"=4",
+                "job.operations=[\"Initialize\", \"PowerUp\", \"IDCheck\", \"Program\", \"Verify\", \"PowerDown\"]"};
+      r.exit_code = 1;
+      r.reports = {"Verify  VERIFY (5)  mask 0x08 (socket 1)  address 1/3 (0x00001003)"};
+      r.results = {{"Verify", "ALG_OK (0)"}};
+      r.sockets = {{"Verify", {"VERIFY 1/3", "ok", "ok", "ok"}}};
+      r.programmed = {1, 2, 3, 4};  // the flips are on reading; the chip holds the image
+      rows.push_back(r);
+    }
+    {
+      JobCase r = Row("missing chip switched off", path);
+      r.sets = {"socket2.chip=\"none\"", "host.on-failure=\"switch-off\""};
+      r.exit_code = 1;
+      r.reports = {"PowerUp  ID_CHECK (0)  mask 0x04 (socket 2)  address 0/0 (0x00000000)"};
+      r.results = {{"IDCheck", "pass (1)"}, {"Program", "ALG_OK (0)"}, {"Verify", "ALG_OK (0)"}};
+      r.sockets = {{"Program", {"ok", "off", "ok", "ok"}}, {"PowerDown", {"ok", "off", "ok", "ok"}}};
+      r.programmed = {1, 3, 4};
+      r.no_read = {2};
+      rows.push_back(r);
+    }
+    {
+      JobCase r = Row("missing chip answered stop", path);
+      r.sets = {"socket2.chip=\"none\"", "host.on-failure=\"stop\""};
+      r.exit_code = 3;
+      r.reports = {"PowerUp  ID_CHECK (0)  mask 0x04 (socket 2)  address 0/0 (0x00000000)",
+                   "PowerUp  ID_CHECK (0)  mask 0x04 (socket 2)  address 0/0 (0x00000000)",
+                   "PowerDown  ID_CHECK (0)  mask 0x04 (socket 2)  address 0/0 (0x00000000)"};
+      r.results = {{"PowerUp", "abort"}, {"IDCheck", "skipped"}, {"Program", "skipped"}, {"PowerDown", "done"}};
+      r.holds = {"summary.txt", "PowerUp aborted: ERR_RUNTIME (553) at StdNand_AutoID:96: Unknown error calling BadBlockMemUpdate\n"};
+      r.erased = {1, 3, 4};
+      rows.push_back(r);
+    }
+    {
+      JobCase r = Row("missing chip with the safety id check closed", path);
+      r.sets = {"socket2.chip=\"none\"", "host.on-failure=\"stop\"", "settings.\"forcely close safety ID check\"=1"};
+      r.exit_code = 1;
+      r.reports = {"PowerUp  ID_CHECK (0)  mask 0x04 (socket 2)  address 0/0 (0x00000000)",
+                   "IDCheck  ID_CHECK (0)  mask 0x04 (socket 2)  address 0/0 (0x00000000)"};
+      r.results = {{"PowerUp", "done"}, {"IDCheck", "fail (0)"}, {"Program", "skipped"}, {"PowerDown", "done"}};
+      r.erased = {1, 3, 4};
+      rows.push_back(r);
+    }
+    {
+      JobCase r = Row("socket switched off by the host before program", path);
+      r.sets = {"host.switch-off=[\"3@Program\"]"};
+      r.results = {{"Program", "ALG_OK (0)"}, {"Verify", "ALG_OK (0)"}};
+      r.sockets = {{"Program", {"ok", "ok", "off", "ok"}}, {"PowerDown", {"ok", "ok", "off", "ok"}}};
+      r.programmed = {1, 2, 4};
+      r.erased = {3};
+      r.no_read = {3};
+      rows.push_back(r);
+    }
+    for (const char* op : {"Program", "Verify", "Read"}) {
+      JobCase r = Row(std::string("stop request in ") + op, path);
+      r.sets = {std::string("host.stop=\"") + op + ":2\""};
+      r.exit_code = 1;
+      r.results = {{op == std::string("Read") ? "Read socket 1" : op, "ALG_STOPPED (1)"}, {"PowerDown", "done"}};
+      if (op == std::string("Program")) r.warnings = {"warning: image blocks no Program asked about: 1-2"};
+      else r.programmed = {1, 2, 3, 4};
+      rows.push_back(r);
+    }
+  }
+  return rows;
+}
+
+class FaultJob : public JobCaseTest {};
+
+TEST_P(FaultJob, Runs) { RunCase(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Matrix, FaultJob, testing::ValuesIn(Rows()), CaseName);
+
+}  // namespace
+}  // namespace e2e
