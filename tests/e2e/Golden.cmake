@@ -2,7 +2,10 @@
 # checked-in golden folder, or (MODE=regenerate) writes the golden folder from the run.
 #
 #   cmake -DRUNNER=... [-DEMULATOR=...] -DGOLDEN=DIR -DWORK=DIR [-DBLOCK_BYTES=N]
-#         [-DMODE=compare|regenerate] -P Golden.cmake
+#         [-DMODE=compare|regenerate] [-DRUN_ARGS=ARG|ARG...] -P Golden.cmake
+#
+# RUN_ARGS ('|' between arguments) are added to the runner's command line, so that the
+# compare step's own test can change one run and see it named.
 #
 # The golden folder holds the job (job.toml), the run's text outputs with the masks below
 # applied, and hashes.txt: per dump, Read file and image a fingerprint of each block (the
@@ -84,12 +87,7 @@ function(first_difference name golden run out)
           set(r_line "(end of file)")
         endif()
       endif()
-      if(name STREQUAL "hashes.txt" AND g_line MATCHES "^([^ ]+) block ([0-9]+) ")
-        set(${out} "${CMAKE_MATCH_1}: block ${CMAKE_MATCH_2} differs from the golden (hashes.txt line ${line})"
-            PARENT_SCOPE)
-      else()
-        set(${out} "${name}: line ${line} differs\n  golden: ${g_line}\n  run:    ${r_line}" PARENT_SCOPE)
-      endif()
+      set(${out} "${name}: line ${line} differs\n  golden: ${g_line}\n  run:    ${r_line}" PARENT_SCOPE)
       return()
     endif()
     math(EXPR g_end "${g_end} + 1")
@@ -100,10 +98,47 @@ function(first_difference name golden run out)
   endwhile()
 endfunction()
 
+# Per binary output its first differing block (hash lines hold no list separators).
+function(hash_differences golden run out)
+  string(REPLACE "\n" ";" g_lines "${golden}")
+  string(REPLACE "\n" ";" r_lines "${run}")
+  list(LENGTH g_lines g_count)
+  list(LENGTH r_lines r_count)
+  set(named "")
+  set(text "")
+  math(EXPR last "${g_count} - 1")
+  foreach(i RANGE ${last})
+    list(GET g_lines ${i} g_line)
+    if(i LESS r_count)
+      list(GET r_lines ${i} r_line)
+    else()
+      set(r_line "")
+    endif()
+    if(g_line STREQUAL r_line OR NOT g_line MATCHES "^([^ ]+) (block ([0-9]+)|[0-9]+ bytes)")
+      continue()
+    endif()
+    set(file ${CMAKE_MATCH_1})
+    if(file IN_LIST named)
+      continue()
+    endif()
+    list(APPEND named ${file})
+    if(CMAKE_MATCH_3 STREQUAL "")
+      string(APPEND text "${file}: differs from the golden in size\n")
+    else()
+      string(APPEND text "${file}: block ${CMAKE_MATCH_3} differs from the golden\n")
+    endif()
+  endforeach()
+  if(NOT g_count EQUAL r_count AND text STREQUAL "")
+    set(text "hashes.txt: the run has other files than the golden\n")
+  endif()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
 file(REMOVE_RECURSE ${WORK})
 get_filename_component(work_parent ${WORK} DIRECTORY)
 file(MAKE_DIRECTORY ${work_parent})
-execute_process(COMMAND ${EMULATOR} ${RUNNER} run ${GOLDEN}/job.toml -o ${WORK}
+string(REPLACE "|" ";" run_args "${RUN_ARGS}")
+execute_process(COMMAND ${EMULATOR} ${RUNNER} run ${GOLDEN}/job.toml -o ${WORK} ${run_args}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr)
 if(NOT rc MATCHES "^[0-3]$")
   message(FATAL_ERROR "the runner ended with ${rc}\n${stdout}${stderr}")
@@ -143,8 +178,13 @@ foreach(name ${text_files} hashes.txt)
   endif()
   file(READ ${GOLDEN}/${name} golden)
   if(NOT golden STREQUAL run_${name})
-    first_difference(${name} "${golden}" "${run_${name}}" why)
-    string(APPEND failures "${why}\n")
+    if(name STREQUAL "hashes.txt")
+      hash_differences("${golden}" "${run_${name}}" why)
+      string(APPEND failures "${why}")
+    else()
+      first_difference(${name} "${golden}" "${run_${name}}" why)
+      string(APPEND failures "${why}\n")
+    endif()
   endif()
 endforeach()
 if(failures)
