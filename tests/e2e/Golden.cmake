@@ -188,5 +188,7 @@ foreach(name ${text_files} hashes.txt)
   endif()
 endforeach()
 if(failures)
-  message(FATAL_ERROR "${GOLDEN} differs from the run in ${WORK}:\n${failures}")
+  message(FATAL_ERROR "${GOLDEN} differs from the run in ${WORK}:\n${failures}"
+                      "If the change is meant, regenerate the goldens natively and review their diff:\n"
+                      "  cmake --build --preset debug --target e2e-goldens")
 endif()
