@@ -69,9 +69,10 @@ void BBMgr_Skip_WKT::DescriptorPatch(uint32_t dut, uint8_t* page) const {
   for (uint32_t i = 0; i < count; ++i)
     for (uint32_t n = 0; n < run; ++n)
       if (list[i].block <= entry[n]) ++entry[n];
+  // No block lies below block 0: an entry at 0 stays there.
   uint32_t& last = entry[WKTDescriptor::kEntries - 1];
   for (uint32_t i = count; i-- > 0;)
-    if (list[i].block >= last) --last;
+    if (list[i].block >= last && last > 0) --last;
   for (uint32_t n = 0; n < run; ++n) descriptor.Put(WKTDescriptor::EntryBlock(n), entry[n]);
   descriptor.Put(WKTDescriptor::EntryBlock(WKTDescriptor::kEntries - 1), last);
 
