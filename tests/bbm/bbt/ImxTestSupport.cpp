@@ -1,8 +1,11 @@
 #include "ImxTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <set>
 
 #include "ByteOrder.h"
+#include "ose/TraceSink.h"
 
 namespace bbm_test {
 
@@ -54,6 +57,55 @@ std::optional<uint32_t> TopGood(const SchemeBench& bench, uint32_t dut, uint32_t
   for (uint32_t block = bench.Setup().geometry.dev_blocks; block-- > 0;)
     if (!bad.count(block) && i-- == 0) return block;
   return std::nullopt;
+}
+
+void ExpectRefusals(uint32_t id, const std::vector<Refusal>& refusals, const Refusal& clean,
+                    const std::vector<std::string>& traces) {
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.what);
+    const InitAttempt attempt = InitializeOnce(id, r.g, r.settings, r.configure);
+    EXPECT_EQ(attempt.step, r.step);
+    ASSERT_TRUE(attempt.abort);
+    EXPECT_EQ(attempt.abort->code, r.code);
+    EXPECT_EQ(attempt.abort->has_message, r.message != nullptr);
+    if (r.message) {
+      EXPECT_EQ(attempt.abort->message, r.message);
+    }
+    EXPECT_TRUE(attempt.live_after_delete.empty());
+  }
+  SCOPED_TRACE(clean.what);
+  sim::trace::Clear();
+  const InitAttempt attempt = InitializeOnce(id, clean.g, clean.settings, clean.configure);
+  EXPECT_TRUE(attempt.step.empty()) << attempt.abort->Text();
+  EXPECT_TRUE(attempt.live_after_delete.empty());
+  const std::string text = sim::trace::Text();
+  for (const std::string& trace : traces) EXPECT_NE(text.find(trace), std::string::npos) << trace;
+}
+
+std::vector<SchemeRow> OverlapRows(const SchemeRow& base, const std::string& name,
+                                   const std::array<std::vector<uint32_t>, 4>& bad, const std::string& line,
+                                   uint32_t dut, uint32_t block, uint32_t owner,
+                                   const std::function<void(SchemeBench&)>& layout) {
+  std::vector<SchemeRow> rows;
+  for (const sim::ReportPolicy policy : {sim::ReportPolicy::kGoOn, sim::ReportPolicy::kStop}) {
+    SchemeRow row = base;
+    row.setup.bad = bad;
+    row.setup.report_policy = policy;
+    if (policy == sim::ReportPolicy::kStop) {
+      row.name = name + "_host_stops";
+      row.outcome.kind = RowOutcome::Kind::kPowerUpRefused;
+      row.check = {};
+    } else {
+      row.name = name;
+      row.check = [=](SchemeBench& bench) {
+        layout(bench);
+        EXPECT_EQ(LinesEqual(bench.Host().EventLog(), line), 1u);
+        EXPECT_EQ(bench.Flash(dut).Owner(block), owner);
+      };
+    }
+    rows.push_back(row);
+  }
+  return rows;
 }
 
 }  // namespace bbm_test

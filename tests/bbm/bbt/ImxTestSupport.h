@@ -4,11 +4,16 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "SchemeBench.h"
+#include "SchemeRows.h"
 #include "TablePageSupport.h"
+#include "host/HostConfig.h"
 
 namespace bbm_test {
 
@@ -36,5 +41,29 @@ uint32_t Le32(const uint8_t* page, uint32_t offset);
 std::array<uint32_t, 4> Translate(SchemeBench& bench, uint32_t logical);
 // The i-th good block of a DUT from the device end (0: the last), as the bench set it up.
 std::optional<uint32_t> TopGood(const SchemeBench& bench, uint32_t dut, uint32_t i);
+
+// One way a scheme's Construct or Initialize refuses.
+struct Refusal {
+  const char* what;
+  Geometry g;
+  std::map<std::string, uint32_t> settings;
+  std::function<void(sim::HostConfig&)> configure;
+  const char* step;  // "Construct" or "Initialize"
+  uint32_t code;
+  const char* message;  // null: none
+};
+// Scheme id refuses each as it says and leaves no host memory after DeleteObj; then it
+// builds and initialises as clean says and traces each of traces on the way and at its end.
+void ExpectRefusals(uint32_t id, const std::vector<Refusal>& refusals, const Refusal& clean,
+                    const std::vector<std::string>& traces);
+
+// Two rows from base whose bad blocks push a selected body block of one chip onto a block
+// of the scheme's own: with the host going on, line is posted once, physical block
+// belongs to logical owner on that chip and layout holds; with the host stopping, the
+// power-up is refused.
+std::vector<SchemeRow> OverlapRows(const SchemeRow& base, const std::string& name,
+                                   const std::array<std::vector<uint32_t>, 4>& bad, const std::string& line,
+                                   uint32_t dut, uint32_t block, uint32_t owner,
+                                   const std::function<void(SchemeBench&)>& layout);
 
 }  // namespace bbm_test

@@ -6,7 +6,6 @@
 
 #include "ErrorCodes.h"
 #include "ImxTestSupport.h"
-#include "ose/TraceSink.h"
 #include "schemes/bbt/BBMgr_Skip_iMX51_2Kpage.h"
 #include "schemes/bbt/Imx51Bch.h"
 
@@ -173,39 +172,26 @@ TEST(SkipImx51TwoKRefusals, SettingsAndGeometries) {
   large.dev_blocks = large.img_blocks = 2049;
   Geometry tiny = g;
   tiny.dev_blocks = tiny.img_blocks = 7;
-  struct Case {
-    const char* what;
-    Geometry g;
-    std::map<std::string, uint32_t> settings;
-    std::function<void(sim::HostConfig&)> configure;
-    uint32_t code;
-    const char* message;  // null: none
-  } cases[] = {
-      {"no partition number", g, no_number, {}, ERR_RUNTIME, "Missing parameter: SMP Partition Number"},
-      {"no end of partition 1", g, no_end, {}, ERR_RUNTIME, "Missing parameter: SMP Partition 1 End"},
-      {"seventeen partitions", g, too_many, {}, ERR_RUNTIME, "Invalid partition setting: SMP Partition Number"},
-      {"an end past the device", g, Settings({{0, 65 * 8192 - 1, 8192}}), {}, ERR_RUNTIME,
-       "Partition End Address exceeds device size."},
-      {"a 512-byte page", small, whole, {}, ERR_ADDRESS, nullptr},
-      {"more blocks than sector 0 maps", large, WholeDevice(large), {}, ERR_RUNTIME, "Not supported NAND GEOMETRY "},
-      {"fewer blocks than the budget and the tables", tiny, Settings({}), {}, ERR_RUNTIME,
-       "Not supported NAND GEOMETRY "},
-      {"the tables refused", g, whole, [](sim::HostConfig& c) { c.mem_fail_above_bytes = 4096; }, ERR_RUNTIME,
-       "No Enough memory allocated\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const InitAttempt attempt = InitializeOnce(kId, c.g, c.settings, c.configure);
-    EXPECT_EQ(attempt.step, "Initialize");
-    ASSERT_TRUE(attempt.abort);
-    EXPECT_EQ(attempt.abort->code, c.code);
-    EXPECT_EQ(attempt.abort->has_message, c.message != nullptr);
-    if (c.message) {
-      EXPECT_EQ(attempt.abort->message, c.message);
-    }
-    EXPECT_TRUE(attempt.live_after_delete.empty());
-  }
-  sim::trace::Clear();
+  ExpectRefusals(
+      kId,
+      {
+          {"no partition number", g, no_number, {}, "Initialize", ERR_RUNTIME, "Missing parameter: SMP Partition Number"},
+          {"no end of partition 1", g, no_end, {}, "Initialize", ERR_RUNTIME, "Missing parameter: SMP Partition 1 End"},
+          {"seventeen partitions", g, too_many, {}, "Initialize", ERR_RUNTIME,
+           "Invalid partition setting: SMP Partition Number"},
+          {"an end past the device", g, Settings({{0, 65 * 8192 - 1, 8192}}), {}, "Initialize", ERR_RUNTIME,
+           "Partition End Address exceeds device size."},
+          {"a 512-byte page", small, whole, {}, "Initialize", ERR_ADDRESS, nullptr},
+          {"more blocks than sector 0 maps", large, WholeDevice(large), {}, "Initialize", ERR_RUNTIME,
+           "Not supported NAND GEOMETRY "},
+          {"fewer blocks than the budget and the tables", tiny, Settings({}), {}, "Initialize", ERR_RUNTIME,
+           "Not supported NAND GEOMETRY "},
+          {"the tables refused", g, whole, [](sim::HostConfig& c) { c.mem_fail_above_bytes = 4096; }, "Initialize",
+           ERR_RUNTIME, "No Enough memory allocated\n"},
+      },
+      {"clean", g, whole, {}, "", 0, nullptr},
+      {"BBMgr_Skip_iMX51_2Kpage: dtor\nBBMgr_Skip: dtor\nBadBlockMgr: dtor\n"});
+
   std::map<std::string, uint32_t> marked = whole;
   marked["Bad Block Marker Offset"] = 5;
   marked["Bad block handling type"] = kId;
@@ -222,8 +208,6 @@ TEST(SkipImx51TwoKRefusals, SettingsAndGeometries) {
   EXPECT_FALSE(s->HasSpecialBBmark());
   s->DeleteObj();
   EXPECT_TRUE(host.Host().Memory().Live().empty());
-  EXPECT_NE(sim::trace::Text().find("BBMgr_Skip_iMX51_2Kpage: dtor\nBBMgr_Skip: dtor\nBadBlockMgr: dtor\n"),
-            std::string::npos);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "ErrorCodes.h"
 #include "ImxTestSupport.h"
 #include "ecc/Hamming.h"
-#include "ose/TraceSink.h"
 #include "schemes/bbt/BBMgr_Skip_MX31.h"
 
 namespace bbm_test {
@@ -144,41 +143,20 @@ TEST(SkipMx31Refusals, SettingsGeometriesAndTheImage) {
   x16.bus_width = 16, x16.main_words = 1024, x16.spare_words = 32;
   Geometry tiny = g;
   tiny.dev_blocks = tiny.img_blocks = 9;
-  struct Case {
-    const char* what;
-    Geometry g;
-    std::map<std::string, uint32_t> settings;
-    std::function<void(sim::HostConfig&)> configure;
-    const char* step;
-    uint32_t code;
-    const char* message;  // null: no message
-  } cases[] = {
-      {"no signature", g, {}, image(unsigned_fields, 84480), "Initialize", ERR_ADDRESS, nullptr},
-      {"work space one byte short", g, {}, image(Fields(), 84479), "Initialize", ERR_WORKSPACE,
-       "Work Space not large enough, check Database !!!"},
-      {"small pages", small, {}, image(Fields(), 84480), "Initialize", ERR_RUNTIME, "Not supported NAND GEOMETRY "},
-      {"fewer blocks than the budget and the copies", tiny, {}, image(Fields(), 84480), "Initialize", ERR_RUNTIME,
-       "Not supported NAND GEOMETRY "},
-      {"marker offset 1 on a 1024-word page", x16, {{"Bad Block Marker Offset", 1}}, image(Fields(), 84480),
-       "Construct", ERR_RUNTIME, "Invalid setting for \"BB Marker Offset\""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const InitAttempt attempt = InitializeOnce(kId, c.g, c.settings, c.configure);
-    EXPECT_EQ(attempt.step, c.step);
-    ASSERT_TRUE(attempt.abort);
-    EXPECT_EQ(attempt.abort->code, c.code);
-    EXPECT_EQ(attempt.abort->has_message, c.message != nullptr);
-    if (c.message) {
-      EXPECT_EQ(attempt.abort->message, c.message);
-    }
-    EXPECT_TRUE(attempt.live_after_delete.empty());
-  }
-  sim::trace::Clear();
-  const InitAttempt clean = InitializeOnce(kId, g, {{"Bad Block Marker Offset", 1}}, image(Fields(), 84480));
-  EXPECT_TRUE(clean.step.empty()) << clean.abort->Text();
-  EXPECT_TRUE(clean.live_after_delete.empty());
-  EXPECT_NE(sim::trace::Text().find("BBMgr_Skip_MX31: dtor\nBBMgr_Skip: dtor\nBadBlockMgr: dtor\n"), std::string::npos);
+  ExpectRefusals(
+      kId,
+      {
+          {"no signature", g, {}, image(unsigned_fields, 84480), "Initialize", ERR_ADDRESS, nullptr},
+          {"work space one byte short", g, {}, image(Fields(), 84479), "Initialize", ERR_WORKSPACE,
+           "Work Space not large enough, check Database !!!"},
+          {"small pages", small, {}, image(Fields(), 84480), "Initialize", ERR_RUNTIME, "Not supported NAND GEOMETRY "},
+          {"fewer blocks than the budget and the copies", tiny, {}, image(Fields(), 84480), "Initialize", ERR_RUNTIME,
+           "Not supported NAND GEOMETRY "},
+          {"marker offset 1 on a 1024-word page", x16, {{"Bad Block Marker Offset", 1}}, image(Fields(), 84480),
+           "Construct", ERR_RUNTIME, "Invalid setting for \"BB Marker Offset\""},
+      },
+      {"clean", g, {{"Bad Block Marker Offset", 1}}, image(Fields(), 84480), "", 0, nullptr},
+      {"BBMgr_Skip_MX31: dtor\nBBMgr_Skip: dtor\nBadBlockMgr: dtor\n"});
 }
 
 TEST(SkipMx31Marks, Offset1MovesTheMarksOnA2048WordPage) {

@@ -241,52 +241,26 @@ TEST(SkipMx51Refusals, SettingsGeometriesAndTheImage) {
   unsigned_fields.signature = false;
   Geometry wide = g;
   wide.bus_width = 32, wide.main_words = 1024, wide.spare_words = 56;
-  struct Case {
-    const char* what;
-    Geometry g;
-    std::map<std::string, uint32_t> settings;
-    std::function<void(sim::HostConfig&)> configure;
-    const char* step;
-    uint32_t code;
-    const char* message;  // null: none
-  } cases[] = {
-      {"a 2048 + 64 page", Imx2K(8), {}, host(Mx51Image(Imx2K(8), Fields()), 86400), "Initialize", ERR_ADDRESS,
-       nullptr},
-      {"no signature", g, {}, host(Mx51Image(g, unsigned_fields), 86400), "Initialize", ERR_ADDRESS, nullptr},
-      {"work space one byte short", g, {}, host(Mx51Image(g, Fields()), 86399), "Initialize", ERR_WORKSPACE,
-       "Work Space not large enough, check Database !!!"},
-      {"page buffers refused", g, {}, host(Mx51Image(g, Fields()), 86400, 4096), "Initialize", ERR_RUNTIME,
-       "No Enough memory allocated\n"},
-      {"a 32-bit bus", wide, {}, host(Mx51Image(g, Fields()), 86400), "Initialize", ERR_RUNTIME,
-       "device data width specified neither 16 nor 8!?"},
-      {"a mark past the table", g, {{"Special BB Mark Valid", 1}, {"Bad Block Marker Offset", 199}},
-       host(Mx51Image(g, Fields()), 86400), "Initialize", ERR_RUNTIME,
-       "Bad Block Marker Offset exceeds mark table size."},
-      {"marker offset 0 on a 2048-word page", Imx2K(8), {{"Bad Block Marker Offset", 0}}, {}, "Construct",
-       ERR_RUNTIME, "Invalid setting for \"BB Marker Offset\""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    sim::trace::Clear();
-    const InitAttempt attempt = InitializeOnce(kId, c.g, c.settings, [&](sim::HostConfig& config) {
-      if (c.configure) c.configure(config);
-    });
-    EXPECT_EQ(attempt.step, c.step);
-    ASSERT_TRUE(attempt.abort);
-    EXPECT_EQ(attempt.abort->code, c.code);
-    EXPECT_EQ(attempt.abort->has_message, c.message != nullptr);
-    if (c.message) {
-      EXPECT_EQ(attempt.abort->message, c.message);
-    }
-    EXPECT_TRUE(attempt.live_after_delete.empty());
-  }
-  sim::trace::Clear();
-  const InitAttempt clean = InitializeOnce(kId, g, {}, host(Mx51Image(g, Fields()), 86400));
-  EXPECT_TRUE(clean.step.empty()) << clean.abort->Text();
-  EXPECT_TRUE(clean.live_after_delete.empty());
-  const std::string trace = sim::trace::Text();
-  EXPECT_NE(trace.find("page pattern: 4096 + 224\n"), std::string::npos);
-  EXPECT_NE(trace.find("BBMgr_Skip_MX51: dtor\nBBMgr_Skip: dtor\nBadBlockMgr: dtor\n"), std::string::npos);
+  ExpectRefusals(
+      kId,
+      {
+          {"a 2048 + 64 page", Imx2K(8), {}, host(Mx51Image(Imx2K(8), Fields()), 86400), "Initialize", ERR_ADDRESS,
+           nullptr},
+          {"no signature", g, {}, host(Mx51Image(g, unsigned_fields), 86400), "Initialize", ERR_ADDRESS, nullptr},
+          {"work space one byte short", g, {}, host(Mx51Image(g, Fields()), 86399), "Initialize", ERR_WORKSPACE,
+           "Work Space not large enough, check Database !!!"},
+          {"page buffers refused", g, {}, host(Mx51Image(g, Fields()), 86400, 4096), "Initialize", ERR_RUNTIME,
+           "No Enough memory allocated\n"},
+          {"a 32-bit bus", wide, {}, host(Mx51Image(g, Fields()), 86400), "Initialize", ERR_RUNTIME,
+           "device data width specified neither 16 nor 8!?"},
+          {"a mark past the table", g, {{"Special BB Mark Valid", 1}, {"Bad Block Marker Offset", 199}},
+           host(Mx51Image(g, Fields()), 86400), "Initialize", ERR_RUNTIME,
+           "Bad Block Marker Offset exceeds mark table size."},
+          {"marker offset 0 on a 2048-word page", Imx2K(8), {{"Bad Block Marker Offset", 0}}, {}, "Construct",
+           ERR_RUNTIME, "Invalid setting for \"BB Marker Offset\""},
+      },
+      {"clean", g, {}, host(Mx51Image(g, Fields()), 86400), "", 0, nullptr},
+      {"page pattern: 4096 + 224\n", "BBMgr_Skip_MX51: dtor\nBBMgr_Skip: dtor\nBadBlockMgr: dtor\n"});
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "ErrorCodes.h"
 #include "ImxTestSupport.h"
 #include "ecc/Hamming.h"
-#include "ose/TraceSink.h"
 #include "schemes/bbt/BBMgr_Skip_WKT.h"
 
 namespace bbm_test {
@@ -168,33 +167,17 @@ TEST(SkipWktRefusals, GeometriesAndMemory) {
   small.main_words = 512, small.spare_words = 16;
   Geometry few = Imx2K(4);
   few.img_blocks = 3;
-  struct Case {
-    const char* what;
-    Geometry g;
-    std::function<void(sim::HostConfig&)> configure;
-    uint32_t code;
-    const char* message;
-  } cases[] = {
-      {"16-bit bus", x16, {}, ERR_RUNTIME, "device data width specified niether 16 nor 8!?"},
-      {"small pages", small, {}, ERR_RUNTIME, "Not supported NAND GEOMETRY "},
-      {"fewer image blocks than the descriptor", few, {}, ERR_RUNTIME, "Not supported NAND GEOMETRY "},
-      {"page buffers refused", Imx2K(4), [](sim::HostConfig& c) { c.mem_fail_above_bytes = 4096; }, ERR_RUNTIME,
-       "Allocation of WKT Failed."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const InitAttempt attempt = InitializeOnce(kId, c.g, {}, c.configure);
-    EXPECT_EQ(attempt.step, "Initialize");
-    ASSERT_TRUE(attempt.abort);
-    EXPECT_EQ(attempt.abort->code, c.code);
-    EXPECT_EQ(attempt.abort->message, c.message);
-    EXPECT_TRUE(attempt.live_after_delete.empty());
-  }
-  sim::trace::Clear();
-  const InitAttempt clean = InitializeOnce(kId, Imx2K(4), {});
-  EXPECT_TRUE(clean.step.empty());
-  EXPECT_TRUE(clean.live_after_delete.empty());
-  EXPECT_NE(sim::trace::Text().find("BBMgr_Skip_WKT: dtor\nBadBlockMgr: dtor\n"), std::string::npos);
+  const auto fail_above = [](uint32_t bytes) { return [bytes](sim::HostConfig& c) { c.mem_fail_above_bytes = bytes; }; };
+  ExpectRefusals(kId,
+                 {
+                     {"16-bit bus", x16, {}, {}, "Initialize", ERR_RUNTIME, "device data width specified niether 16 nor 8!?"},
+                     {"small pages", small, {}, {}, "Initialize", ERR_RUNTIME, "Not supported NAND GEOMETRY "},
+                     {"fewer image blocks than the descriptor", few, {}, {}, "Initialize", ERR_RUNTIME,
+                      "Not supported NAND GEOMETRY "},
+                     {"page buffers refused", Imx2K(4), {}, fail_above(4096), "Initialize", ERR_RUNTIME,
+                      "Allocation of WKT Failed."},
+                 },
+                 {"clean", Imx2K(4), {}, {}, "", 0, nullptr}, {"BBMgr_Skip_WKT: dtor\nBadBlockMgr: dtor\n"});
 }
 
 }  // namespace

@@ -65,24 +65,10 @@ std::vector<SchemeRow> Rows() {
     }
   }
   // Three bad blocks below the body's end and three at the top: the host's block n - 4
-  // lands on the lowest copy, which the host lets pass or not.
-  for (const sim::ReportPolicy policy : {sim::ReportPolicy::kGoOn, sim::ReportPolicy::kStop}) {
-    SchemeRow row = rows.front();
-    row.name = policy == sim::ReportPolicy::kGoOn ? "body_on_copies" : "body_on_copies_host_stops";
-    row.setup.bad = {{{}, {1, 2, 3, 61, 62, 63}, {}, {}}};
-    row.setup.report_policy = policy;
-    if (policy == sim::ReportPolicy::kStop) {
-      row.outcome.kind = RowOutcome::Kind::kPowerUpRefused;
-      row.check = {};
-    } else {
-      row.check = [](SchemeBench& bench) {
-        ExpectMx51Layout(bench);
-        EXPECT_EQ(LinesEqual(bench.Host().EventLog(), "WKT blocks overlap image blocks on Skt3"), 1u);
-        EXPECT_EQ(bench.Flash(1).Owner(57), 60u);
-      };
-    }
+  // lands on the lowest copy.
+  for (SchemeRow& row : OverlapRows(rows.front(), "body_on_copies", {{{}, {1, 2, 3, 61, 62, 63}, {}, {}}},
+                                    "WKT blocks overlap image blocks on Skt3", 1, 57, 60, ExpectMx51Layout))
     rows.push_back(row);
-  }
   return rows;
 }
 

@@ -65,25 +65,12 @@ std::vector<SchemeRow> Rows() {
     }
   }
   // Data up to the body's end and five bad blocks low on one chip: its last body block
-  // lands on its mirror, which the host lets pass or not.
-  for (const sim::ReportPolicy policy : {sim::ReportPolicy::kGoOn, sim::ReportPolicy::kStop}) {
-    SchemeRow row = rows.front();
-    row.name = policy == sim::ReportPolicy::kGoOn ? "body_on_tables" : "body_on_tables_host_stops";
-    row.setup.settings = OnePartition(row.setup.geometry, 58);
-    row.setup.bad = {{{}, {1, 2, 3, 4, 5}, {}, {}}};
-    row.setup.report_policy = policy;
-    if (policy == sim::ReportPolicy::kStop) {
-      row.outcome.kind = RowOutcome::Kind::kPowerUpRefused;
-      row.check = {};
-    } else {
-      row.check = [](SchemeBench& bench) {
-        ExpectTwoKLayout(bench);
-        EXPECT_EQ(LinesEqual(bench.Host().EventLog(), "BBT blocks overlap image blocks on Skt3"), 1u);
-        EXPECT_EQ(bench.Flash(1).Owner(62), 62u);
-      };
-    }
+  // lands on its mirror.
+  SchemeRow full = rows.front();
+  full.setup.settings = OnePartition(full.setup.geometry, 58);
+  for (SchemeRow& row : OverlapRows(full, "body_on_tables", {{{}, {1, 2, 3, 4, 5}, {}, {}}},
+                                    "BBT blocks overlap image blocks on Skt3", 1, 62, 62, ExpectTwoKLayout))
     rows.push_back(row);
-  }
   return rows;
 }
 
