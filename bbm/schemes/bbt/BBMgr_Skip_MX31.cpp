@@ -14,8 +14,9 @@ constexpr uint32_t kSectorBytes = 528;
 }  // namespace
 
 BBMgr_Skip_MX31::BBMgr_Skip_MX31(BB_SCHEME_CTOR_PARAMS)
-    : BBMgr_ImxWKTSkip({{kTopBlocks, "WKT blocks overlap image blocks on Skt", THIS_MODULE}, kAreaBytes, kCopyPages, 16},
-                       BB_SCHEME_CTOR_ARGS) {
+    : BBMgr_ImxWKTSkip(
+          {{kTopBlocks, "WKT blocks overlap image blocks on Skt", THIS_MODULE}, kAreaBytes, kCopyPages, 16},
+          BB_SCHEME_CTOR_ARGS) {
   MarkerOffsetSettingApply(48);
 }
 
@@ -28,8 +29,7 @@ bool BBMgr_Skip_MX31::Initialize() {
   if (m_page_bytes != kPageBytes) HOST_RAISE(m_prog_api_p, ERR_RUNTIME, kImxGeometryMessage);
   MapsAllocate();
   const uint32_t reserve_start = BodyBlocks() - kTopBlocks;
-  for (uint32_t i = 0; i < m_dev_blocks; ++i)
-    m_prog_api_p->SectorSelectSet(1, i, i < reserve_start || i >= TopStart());
+  for (uint32_t i = 0; i < m_dev_blocks; ++i) m_prog_api_p->SectorSelectSet(1, i, i < reserve_start || i >= TopStart());
   m_prog_api_p->SectorSelectCommit();
   if (!DescriptorSourceLoad()) HOST_RAISE(m_prog_api_p, ERR_ADDRESS, nullptr);
   EntriesKeep();

@@ -20,8 +20,9 @@ constexpr const char* kNoMemory = "No Enough memory allocated\n";
 }  // namespace
 
 BBMgr_Skip_MX51::BBMgr_Skip_MX51(BB_SCHEME_CTOR_PARAMS)
-    : BBMgr_ImxWKTSkip({{kTopBlocks, "WKT blocks overlap image blocks on Skt", THIS_MODULE}, kAreaBytes, kCopyPages, 26},
-                       BB_SCHEME_CTOR_ARGS) {
+    : BBMgr_ImxWKTSkip(
+          {{kTopBlocks, "WKT blocks overlap image blocks on Skt", THIS_MODULE}, kAreaBytes, kCopyPages, 26},
+          BB_SCHEME_CTOR_ARGS) {
   dbgprintf("page pattern: %d + %d\n", static_cast<int>(m_main_bytes), static_cast<int>(m_spare_bytes));
   uint32_t offset = 0;
   if (!m_prog_api_p->SFValueGet("Bad Block Marker Offset", &offset) || (offset != 0 && offset != 2 && offset != 3))

@@ -35,7 +35,8 @@ bool BBMgr_Skip_WKT::Initialize() {
   if (m_bus_width != 8) HOST_RAISE(m_prog_api_p, ERR_RUNTIME, kSpecialBBmarkWidthMessage);
   if (m_page_sz_bytes != kPageBytes || NumBlocksProgGet() < kDescriptorBlocks)
     HOST_RAISE(m_prog_api_p, ERR_RUNTIME, kImxGeometryMessage);
-  if (!m_mark_table) SpecialBBmarkFixedBuild(m_prog_api_p, m_mark_table, kMarks, 1, kSpecialBBmarkWidthMessage, THIS_MODULE);
+  if (!m_mark_table)
+    SpecialBBmarkFixedBuild(m_prog_api_p, m_mark_table, kMarks, 1, kSpecialBBmarkWidthMessage, THIS_MODULE);
   m_page_area.Allocate(m_prog_api_p, uint64_t{m_page_sz_bytes} * kDuts, 0xFF, "Allocation of WKT Failed.", __LINE__,
                        THIS_MODULE);
   return true;

@@ -49,7 +49,8 @@ bool BBMgr_ImxSkipMap::MapsBuild() {
   const uint32_t body_end = BodyBlocks() < TopStart() ? BodyBlocks() : TopStart();
   for (uint32_t d = 0; d < kDuts; ++d) {
     bool selected = false;
-    for (uint32_t b = body_end; b-- > 0 && OnTopBlock(d, b) && !selected;) selected = m_prog_api_p->SectorSelectGet(1, b);
+    for (uint32_t b = body_end; b-- > 0 && OnTopBlock(d, b) && !selected;)
+      selected = m_prog_api_p->SectorSelectGet(1, b);
     if (!selected) continue;
     char message[96];
     std::snprintf(message, sizeof message, "%s%d", m_layout.overlap_message, static_cast<int>(4 - d));

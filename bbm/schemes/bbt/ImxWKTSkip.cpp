@@ -19,7 +19,8 @@ bool BBMgr_ImxWKTSkip::DescriptorSourceLoad() {
   }
   m_workspace_p = static_cast<uint8_t*>(space);
   const uint64_t offset = uint64_t{m_block_bytes} * (m_dev_blocks - kTopBlocks);
-  if (offset > 0xFFFFFFFFu || uint64_t{m_page_bytes} * m_wkt.copy_pages > m_wkt.area_bytes) m_prog_api_p->ExceptionThrow(ERR_RUNTIME, __LINE__, File(), kImxGeometryMessage);
+  if (offset > 0xFFFFFFFFu || uint64_t{m_page_bytes} * m_wkt.copy_pages > m_wkt.area_bytes)
+    m_prog_api_p->ExceptionThrow(ERR_RUNTIME, __LINE__, File(), kImxGeometryMessage);
   std::memset(Area(0), 0xFF, m_wkt.area_bytes);
   uint8_t* dest = Area(0);
   m_prog_api_p->ImageBufGet(static_cast<uint32_t>(offset), &dest, m_wkt.area_bytes);

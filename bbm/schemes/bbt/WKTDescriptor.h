@@ -14,12 +14,12 @@ class WKTDescriptor {
   // B1 B1 0D 40.
   static constexpr uint32_t kSignature = 0x400DB1B1;
   // Descriptor offsets of the fields the schemes patch.
-  static constexpr uint32_t kBootWord = 40;   // written 02 00 00 CB by the i.MX51 scheme
-  static constexpr uint32_t kBlock = 52;      // a block number
-  static constexpr uint32_t kWord56 = 56;     // written 1 by the i.MX51 scheme
-  static constexpr uint32_t kWord60 = 60;     // likewise
-  static constexpr uint32_t kBadCount = 68;   // the chip's listed bad blocks
-  static constexpr uint32_t kEntries = 16;    // entries of 48 bytes from offset 96
+  static constexpr uint32_t kBootWord = 40;  // written 02 00 00 CB by the i.MX51 scheme
+  static constexpr uint32_t kBlock = 52;     // a block number
+  static constexpr uint32_t kWord56 = 56;    // written 1 by the i.MX51 scheme
+  static constexpr uint32_t kWord60 = 60;    // likewise
+  static constexpr uint32_t kBadCount = 68;  // the chip's listed bad blocks
+  static constexpr uint32_t kEntries = 16;   // entries of 48 bytes from offset 96
   static constexpr uint32_t EntryWord(uint32_t n) { return 96 + 48 * n + 4; }   // 0xFF: unused (i.MX31, i.MX51)
   static constexpr uint32_t EntryBlock(uint32_t n) { return 96 + 48 * n + 8; }  // the entry's block number
   static constexpr uint32_t kDataRun = 512;

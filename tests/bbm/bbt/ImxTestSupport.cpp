@@ -59,6 +59,17 @@ std::optional<uint32_t> TopGood(const SchemeBench& bench, uint32_t dut, uint32_t
   return std::nullopt;
 }
 
+std::optional<uint32_t> ImxPlace(const SchemeBench& bench, uint32_t dut, uint32_t logical, uint32_t top_blocks,
+                                 uint32_t body_end) {
+  const uint32_t n = bench.Setup().geometry.dev_blocks;
+  if (logical + top_blocks >= n) return TopGood(bench, dut, n - 1 - logical);
+  if (logical >= body_end) return std::nullopt;
+  const std::optional<uint32_t> place = SkipPlace(bench, dut, logical);
+  const std::optional<uint32_t> lowest_top = TopGood(bench, dut, top_blocks - 1);
+  if (place && lowest_top && *place >= *lowest_top) return std::nullopt;
+  return place;
+}
+
 void ExpectRefusals(uint32_t id, const std::vector<Refusal>& refusals, const Refusal& clean,
                     const std::vector<std::string>& traces) {
   for (const Refusal& r : refusals) {
@@ -80,6 +91,27 @@ void ExpectRefusals(uint32_t id, const std::vector<Refusal>& refusals, const Ref
   EXPECT_TRUE(attempt.live_after_delete.empty());
   const std::string text = sim::trace::Text();
   for (const std::string& trace : traces) EXPECT_NE(text.find(trace), std::string::npos) << trace;
+}
+
+Geometry Wide(Geometry g) {
+  g.bus_width = 16, g.main_words /= 2, g.spare_words /= 2;
+  return g;
+}
+
+std::vector<SchemeRow> ImxPatternRows(const Geometry& g, const std::function<void(SchemeBench&)>& check,
+                                      const std::function<void(SchemeRow&)>& prepare) {
+  std::vector<SchemeRow> rows;
+  for (SchemeRow row : SkipPatternRows(g, check)) {
+    prepare(row);
+    rows.push_back(row);
+  }
+  for (SchemeRow row : SkipPatternRows(Wide(g), check)) {
+    if (row.name != "none" && row.name != "per_dut_dut2_inactive") continue;
+    row.name = "x16_" + row.name;
+    prepare(row);
+    rows.push_back(row);
+  }
+  return rows;
 }
 
 std::vector<SchemeRow> OverlapRows(const SchemeRow& base, const std::string& name,

@@ -42,6 +42,12 @@ std::array<uint32_t, 4> Translate(SchemeBench& bench, uint32_t logical);
 // The i-th good block of a DUT from the device end (0: the last), as the bench set it up.
 std::optional<uint32_t> TopGood(const SchemeBench& bench, uint32_t dut, uint32_t i);
 
+// Where an i.MX map scheme puts logical block b on a DUT: its last top blocks on the
+// DUT's top good blocks (the last on the last), the body below body_end on its b-th good
+// block unless that is one of the top blocks, nothing elsewhere.
+std::optional<uint32_t> ImxPlace(const SchemeBench& bench, uint32_t dut, uint32_t logical, uint32_t top_blocks,
+                                 uint32_t body_end);
+
 // One way a scheme's Construct or Initialize refuses.
 struct Refusal {
   const char* what;
@@ -56,6 +62,14 @@ struct Refusal {
 // builds and initialises as clean says and traces each of traces on the way and at its end.
 void ExpectRefusals(uint32_t id, const std::vector<Refusal>& refusals, const Refusal& clean,
                     const std::vector<std::string>& traces);
+
+// A geometry's 16-bit twin: the same bytes per page in half as many words.
+Geometry Wide(Geometry g);
+// Skip's pattern rows (SchemeRows.h) on g with check, and two of them (no bad blocks, and
+// different ones per DUT) on Wide(g), named "x16_" and the pattern; each row then set up
+// by prepare (its image, its settings).
+std::vector<SchemeRow> ImxPatternRows(const Geometry& g, const std::function<void(SchemeBench&)>& check,
+                                      const std::function<void(SchemeRow&)>& prepare);
 
 // Two rows from base whose bad blocks push a selected body block of one chip onto a block
 // of the scheme's own: with the host going on, line is posted once, physical block

@@ -35,7 +35,8 @@ Geometry Page2K(uint32_t blocks, uint8_t bus = 8) {
 
 Bytes Hex(const std::string& text) {
   Bytes out;
-  for (size_t i = 0; i + 1 < text.size(); i += 3) out.push_back(static_cast<uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16)));
+  for (size_t i = 0; i + 1 < text.size(); i += 3)
+    out.push_back(static_cast<uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16)));
   return out;
 }
 
@@ -86,8 +87,12 @@ TEST_F(LinBBTPageTest, BadBlocksClearTheirPairWhereTheFormPutsTheMapByte) {
     uint32_t map_end;                                   // page bytes holding the map
   } cases[] = {
       {"four sectors", Page2K(4096), kFourSectorsRs, {0, 5, 2050}, {{0, 0xFC}, {1, 0xF3}, {528, 0xCF}}, 1040},
-      {"two sectors", Page2K(4096), {LinBBT::SECTOR_FORM, 2, LinBBT::CODE_NONE, 0, LinBBT::SWAP_NONE},
-       {3, 4095}, {{0, 0x3F}, {528 + 511, 0x3F}}, 1040},
+      {"two sectors",
+       Page2K(4096),
+       {LinBBT::SECTOR_FORM, 2, LinBBT::CODE_NONE, 0, LinBBT::SWAP_NONE},
+       {3, 4095},
+       {{0, 0x3F}, {528 + 511, 0x3F}},
+       1040},
       {"Hamming form", Page2K(2048), kHamming, {0, 5, 1030}, {{0, 0xFC}, {1, 0xF3}, {257, 0xCF}}, 512},
       {"two blocks of one byte", Page2K(64), kHamming, {4, 6}, {{1, 0xCC}}, 16},
   };
@@ -157,13 +162,13 @@ TEST_F(LinBBTPageTest, AFormHoldsOnlyTheDevicesItsMapAndCodesFit) {
     LinBBTFormat format;
     bool fits;
   } cases[] = {
-      {Page2K(2048), one_sector, true},        {Page2K(2049), one_sector, false},
-      {Page2K(4096), two_sectors, true},       {Page2K(4097), two_sectors, false},
-      {Page2K(8192), kFourSectorsRs, true},    {Page2K(8193), kFourSectorsRs, false},
-      {small_page, one_sector, true},          {small_page, kFourSectorsRs, false},
-      {Page2K(2048), kHamming, true},          {Page2K(2049), kHamming, false},
-      {Page2K(1024, 16), kHamming, true},      {Page2K(1025, 16), kHamming, false},
-      {Page2K(1024), hamming_with_rs, false},  {small_page, kHamming, false},
+      {Page2K(2048), one_sector, true},       {Page2K(2049), one_sector, false},
+      {Page2K(4096), two_sectors, true},      {Page2K(4097), two_sectors, false},
+      {Page2K(8192), kFourSectorsRs, true},   {Page2K(8193), kFourSectorsRs, false},
+      {small_page, one_sector, true},         {small_page, kFourSectorsRs, false},
+      {Page2K(2048), kHamming, true},         {Page2K(2049), kHamming, false},
+      {Page2K(1024, 16), kHamming, true},     {Page2K(1025, 16), kHamming, false},
+      {Page2K(1024), hamming_with_rs, false}, {small_page, kHamming, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.g.dev_blocks) + " blocks, " + std::to_string(c.g.main_words) + " words");
@@ -232,7 +237,8 @@ class LinBBTReaderTest : public SchemeTest {
   static std::vector<uint16_t> Words(const Bytes& page, uint8_t bus) {
     std::vector<uint16_t> words;
     if (bus == 16)
-      for (size_t i = 0; i + 1 < page.size(); i += 2) words.push_back(static_cast<uint16_t>(page[i] << 8 | page[i + 1]));
+      for (size_t i = 0; i + 1 < page.size(); i += 2)
+        words.push_back(static_cast<uint16_t>(page[i] << 8 | page[i + 1]));
     else
       for (uint8_t b : page) words.push_back(static_cast<uint16_t>(0xA500 | b));
     return words;

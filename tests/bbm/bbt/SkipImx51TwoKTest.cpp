@@ -106,11 +106,14 @@ TEST_F(SkipImx51TwoKTest, TheTablesSitOnEachChipsTopGoodBlocks) {
 TEST_F(SkipImx51TwoKTest, ANewPowerUpBuildsTheTablesAfresh) {
   Start({{{4}, {}, {}, {}}});
   BadBlockMgr* s = bench->Scheme();
-  ASSERT_FALSE(bench->Host().RunOperation(sim::kHostOpNone, [&] {
-    s->NewDevicesNotify();
-    s->ReportBadBlock(0x01, 9);
-    EXPECT_FALSE(s->BadBlocksReadNotify());
-  }).failed);
+  ASSERT_FALSE(bench->Host()
+                   .RunOperation(sim::kHostOpNone,
+                                 [&] {
+                                   s->NewDevicesNotify();
+                                   s->ReportBadBlock(0x01, 9);
+                                   EXPECT_FALSE(s->BadBlocksReadNotify());
+                                 })
+                   .failed);
   const uint8_t* table = Table(0, 63);
   EXPECT_EQ(table[1], 0xFF);  // block 4 belonged to the chip before
   EXPECT_EQ(table[2], 0xF3);
@@ -122,7 +125,7 @@ TEST(SkipImx51TwoKSelection, ThePartitionsDecideWhatIsProgrammed) {
     const char* what;
     uint32_t pages_per_block;
     std::vector<Partition> parts;
-    bool host;  // the host's selection at the start
+    bool host;                                            // the host's selection at the start
     std::vector<std::pair<uint32_t, uint32_t>> selected;  // ranges [first, last]
   } cases[] = {
       {"one partition of two data blocks", 64, {{0, 0x3FFFFF, 200000}}, false, {{0, 1}, {62, 63}}},
@@ -137,7 +140,11 @@ TEST(SkipImx51TwoKSelection, ThePartitionsDecideWhatIsProgrammed) {
        {{0, 0xFFFFFFFF, 2 * kBlock4}, {10 * kBlock4, 20 * kBlock4 - 1, 2 * kBlock4}},
        true,
        {{0, 11}, {62, 63}}},
-      {"no block between the body and the tables", 4, {{0, 64 * kBlock4 - 1, 64 * kBlock4}}, false, {{0, 57}, {62, 63}}},
+      {"no block between the body and the tables",
+       4,
+       {{0, 64 * kBlock4 - 1, 64 * kBlock4}},
+       false,
+       {{0, 57}, {62, 63}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -175,16 +182,42 @@ TEST(SkipImx51TwoKRefusals, SettingsAndGeometries) {
   ExpectRefusals(
       kId,
       {
-          {"no partition number", g, no_number, {}, "Initialize", ERR_RUNTIME, "Missing parameter: SMP Partition Number"},
+          {"no partition number",
+           g,
+           no_number,
+           {},
+           "Initialize",
+           ERR_RUNTIME,
+           "Missing parameter: SMP Partition Number"},
           {"no end of partition 1", g, no_end, {}, "Initialize", ERR_RUNTIME, "Missing parameter: SMP Partition 1 End"},
-          {"seventeen partitions", g, too_many, {}, "Initialize", ERR_RUNTIME,
+          {"seventeen partitions",
+           g,
+           too_many,
+           {},
+           "Initialize",
+           ERR_RUNTIME,
            "Invalid partition setting: SMP Partition Number"},
-          {"an end past the device", g, Settings({{0, 65 * 8192 - 1, 8192}}), {}, "Initialize", ERR_RUNTIME,
+          {"an end past the device",
+           g,
+           Settings({{0, 65 * 8192 - 1, 8192}}),
+           {},
+           "Initialize",
+           ERR_RUNTIME,
            "Partition End Address exceeds device size."},
           {"a 512-byte page", small, whole, {}, "Initialize", ERR_ADDRESS, nullptr},
-          {"more blocks than sector 0 maps", large, WholeDevice(large), {}, "Initialize", ERR_RUNTIME,
+          {"more blocks than sector 0 maps",
+           large,
+           WholeDevice(large),
+           {},
+           "Initialize",
+           ERR_RUNTIME,
            "Not supported NAND GEOMETRY "},
-          {"fewer blocks than the budget and the tables", tiny, Settings({}), {}, "Initialize", ERR_RUNTIME,
+          {"fewer blocks than the budget and the tables",
+           tiny,
+           Settings({}),
+           {},
+           "Initialize",
+           ERR_RUNTIME,
            "Not supported NAND GEOMETRY "},
           {"the tables refused", g, whole, [](sim::HostConfig& c) { c.mem_fail_above_bytes = 4096; }, "Initialize",
            ERR_RUNTIME, "No Enough memory allocated\n"},
@@ -200,10 +233,13 @@ TEST(SkipImx51TwoKRefusals, SettingsAndGeometries) {
   BenchHost host(config);
   BadBlockMgr::BB_SCHEME_PARAMS params = g.Params(&host.Host());
   BadBlockMgr* s = nullptr;
-  ASSERT_FALSE(host.Host().RunOperation(sim::kHostOpNone, [&] {
-    s = BadBlockMgr::Construct(&params, nullptr);
-    s->Initialize();
-  }).failed);
+  ASSERT_FALSE(host.Host()
+                   .RunOperation(sim::kHostOpNone,
+                                 [&] {
+                                   s = BadBlockMgr::Construct(&params, nullptr);
+                                   s->Initialize();
+                                 })
+                   .failed);
   EXPECT_EQ(s->GetBadBlockMarkOffset(), 5u);
   EXPECT_FALSE(s->HasSpecialBBmark());
   s->DeleteObj();

@@ -108,12 +108,15 @@ TEST_F(SkipMx31Test, BadBlocksMoveTheCopiesAndTheirChipsBlockNumbers) {
 TEST_F(SkipMx31Test, EachPowerUpPatchesFreshCopiesOfTheSource) {
   Start({{{2}, {}, {}, {}}});
   BadBlockMgr* s = bench->Scheme();
-  ASSERT_FALSE(bench->Host().RunOperation(sim::kHostOpNone, [&] {
-    s->NewDevicesNotify();
-    s->ReportBadBlock(0x01, 3);
-    s->ReportBadBlock(0x01, 4);
-    EXPECT_FALSE(s->BadBlocksReadNotify());
-  }).failed);
+  ASSERT_FALSE(bench->Host()
+                   .RunOperation(sim::kHostOpNone,
+                                 [&] {
+                                   s->NewDevicesNotify();
+                                   s->ReportBadBlock(0x01, 3);
+                                   s->ReportBadBlock(0x01, 4);
+                                   EXPECT_FALSE(s->BadBlocksReadNotify());
+                                 })
+                   .failed);
   const uint8_t* copy = Copy(0, 60, 0);
   EXPECT_EQ(Le32(copy, 68), 2u);
   EXPECT_EQ(EntryBlock(copy, 0), 7u);  // 5 past 3 and 4, not past 2 as before
@@ -139,21 +142,35 @@ TEST(SkipMx31Refusals, SettingsGeometriesAndTheImage) {
   unsigned_fields.signature = false;
   Geometry small = g;
   small.main_words = 512, small.spare_words = 16;
-  Geometry x16 = g;
-  x16.bus_width = 16, x16.main_words = 1024, x16.spare_words = 32;
+  const Geometry x16 = Wide(g);
   Geometry tiny = g;
   tiny.dev_blocks = tiny.img_blocks = 9;
   ExpectRefusals(
       kId,
       {
           {"no signature", g, {}, image(unsigned_fields, 84480), "Initialize", ERR_ADDRESS, nullptr},
-          {"work space one byte short", g, {}, image(Fields(), 84479), "Initialize", ERR_WORKSPACE,
+          {"work space one byte short",
+           g,
+           {},
+           image(Fields(), 84479),
+           "Initialize",
+           ERR_WORKSPACE,
            "Work Space not large enough, check Database !!!"},
           {"small pages", small, {}, image(Fields(), 84480), "Initialize", ERR_RUNTIME, "Not supported NAND GEOMETRY "},
-          {"fewer blocks than the budget and the copies", tiny, {}, image(Fields(), 84480), "Initialize", ERR_RUNTIME,
+          {"fewer blocks than the budget and the copies",
+           tiny,
+           {},
+           image(Fields(), 84480),
+           "Initialize",
+           ERR_RUNTIME,
            "Not supported NAND GEOMETRY "},
-          {"marker offset 1 on a 1024-word page", x16, {{"Bad Block Marker Offset", 1}}, image(Fields(), 84480),
-           "Construct", ERR_RUNTIME, "Invalid setting for \"BB Marker Offset\""},
+          {"marker offset 1 on a 1024-word page",
+           x16,
+           {{"Bad Block Marker Offset", 1}},
+           image(Fields(), 84480),
+           "Construct",
+           ERR_RUNTIME,
+           "Invalid setting for \"BB Marker Offset\""},
       },
       {"clean", g, {{"Bad Block Marker Offset", 1}}, image(Fields(), 84480), "", 0, nullptr},
       {"BBMgr_Skip_MX31: dtor\nBBMgr_Skip: dtor\nBadBlockMgr: dtor\n"});

@@ -174,9 +174,8 @@ TEST_F(SkipMx51Test, AWrongBbtSignatureIsReportedByteByByte) {
 TEST_F(SkipMx51Test, TheHostKeepsItsChoiceUpToTheBodyAndForBlockNMinus4) {
   for (const bool all : {false, true}) {
     SCOPED_TRACE(all ? "all selected" : "none selected");
-    Start({}, Imx4K(8), [all](BenchSetup& s) {
-      s.configure_host = [all](sim::HostConfig& c) { c.selection[1].assign(64, all); };
-    });
+    Start({}, Imx4K(8),
+          [all](BenchSetup& s) { s.configure_host = [all](sim::HostConfig& c) { c.selection[1].assign(64, all); }; });
     for (uint32_t b = 0; b < 64; ++b) {
       const bool expected = b >= 61 || (b > 54 && b < 60 ? false : all);
       EXPECT_EQ(bench->Host().Selected(1, b), expected) << b;
@@ -200,7 +199,7 @@ TEST_F(SkipMx51Test, BuildsItsMarkTableFromTheSettings) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Geometry g = Imx4K(8);
-    if (c.bus == 16) g.bus_width = 16, g.main_words = 2048, g.spare_words = 112;
+    if (c.bus == 16) g = Wide(g);
     Start({}, g, [&](BenchSetup& s) { s.settings = c.settings; });
     EXPECT_EQ(bench->Scheme()->GetBadBlockMarkOffset(), c.mark_offset);
     ASSERT_TRUE(bench->Scheme()->HasSpecialBBmark());
@@ -244,20 +243,49 @@ TEST(SkipMx51Refusals, SettingsGeometriesAndTheImage) {
   ExpectRefusals(
       kId,
       {
-          {"a 2048 + 64 page", Imx2K(8), {}, host(Mx51Image(Imx2K(8), Fields()), 86400), "Initialize", ERR_ADDRESS,
+          {"a 2048 + 64 page",
+           Imx2K(8),
+           {},
+           host(Mx51Image(Imx2K(8), Fields()), 86400),
+           "Initialize",
+           ERR_ADDRESS,
            nullptr},
           {"no signature", g, {}, host(Mx51Image(g, unsigned_fields), 86400), "Initialize", ERR_ADDRESS, nullptr},
-          {"work space one byte short", g, {}, host(Mx51Image(g, Fields()), 86399), "Initialize", ERR_WORKSPACE,
+          {"work space one byte short",
+           g,
+           {},
+           host(Mx51Image(g, Fields()), 86399),
+           "Initialize",
+           ERR_WORKSPACE,
            "Work Space not large enough, check Database !!!"},
-          {"page buffers refused", g, {}, host(Mx51Image(g, Fields()), 86400, 4096), "Initialize", ERR_RUNTIME,
+          {"page buffers refused",
+           g,
+           {},
+           host(Mx51Image(g, Fields()), 86400, 4096),
+           "Initialize",
+           ERR_RUNTIME,
            "No Enough memory allocated\n"},
-          {"a 32-bit bus", wide, {}, host(Mx51Image(g, Fields()), 86400), "Initialize", ERR_RUNTIME,
+          {"a 32-bit bus",
+           wide,
+           {},
+           host(Mx51Image(g, Fields()), 86400),
+           "Initialize",
+           ERR_RUNTIME,
            "device data width specified neither 16 nor 8!?"},
-          {"a mark past the table", g, {{"Special BB Mark Valid", 1}, {"Bad Block Marker Offset", 199}},
-           host(Mx51Image(g, Fields()), 86400), "Initialize", ERR_RUNTIME,
+          {"a mark past the table",
+           g,
+           {{"Special BB Mark Valid", 1}, {"Bad Block Marker Offset", 199}},
+           host(Mx51Image(g, Fields()), 86400),
+           "Initialize",
+           ERR_RUNTIME,
            "Bad Block Marker Offset exceeds mark table size."},
-          {"marker offset 0 on a 2048-word page", Imx2K(8), {{"Bad Block Marker Offset", 0}}, {}, "Construct",
-           ERR_RUNTIME, "Invalid setting for \"BB Marker Offset\""},
+          {"marker offset 0 on a 2048-word page",
+           Imx2K(8),
+           {{"Bad Block Marker Offset", 0}},
+           {},
+           "Construct",
+           ERR_RUNTIME,
+           "Invalid setting for \"BB Marker Offset\""},
       },
       {"clean", g, {}, host(Mx51Image(g, Fields()), 86400), "", 0, nullptr},
       {"page pattern: 4096 + 224\n", "BBMgr_Skip_MX51: dtor\nBBMgr_Skip: dtor\nBadBlockMgr: dtor\n"});

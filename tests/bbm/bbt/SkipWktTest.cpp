@@ -98,7 +98,9 @@ TEST_F(SkipWktTest, OnlyTheRisingRunAtTheStartAndTheLastEntryMove) {
        {2},
        {11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 24, 63}},
       {"a bad block at or below an entry moves it, one above does not; an entry at 0 stays", {10, 20}, {15}, {10, 21}},
-      {"the last entry counts down from the top", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 63}, {60, 63},
+      {"the last entry counts down from the top",
+       {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 63},
+       {60, 63},
        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 62}},
   };
   for (const Case& c : cases) {
@@ -128,9 +130,9 @@ TEST_F(SkipWktTest, ReadingLeavesTheDescriptorBlocksOutAndSeesTheImage) {
   EXPECT_EQ(bench->Scheme()->NumBlocksReadGet(), kN - 4);
   uint8_t* read = nullptr;
   ImagePageInfo info = ImageWindow(const_cast<std::vector<uint8_t>&>(bench->Image()));
-  ASSERT_FALSE(bench->Host().RunOperation(sim::kHostOpNone, [&] {
-    bench->Scheme()->PageDataGetRead(kN - 4, 0, read, info);
-  }).failed);
+  ASSERT_FALSE(bench->Host()
+                   .RunOperation(sim::kHostOpNone, [&] { bench->Scheme()->PageDataGetRead(kN - 4, 0, read, info); })
+                   .failed);
   EXPECT_EQ(read, ImagePage(*bench, kN - 4, 0));
 }
 
@@ -142,9 +144,9 @@ TEST_F(SkipWktTest, TheBodyIsSkippedFromTheGivenStart) {
   } cases[] = {{2, 0, 2}, {3, 0, 4}, {11, 0, 13}, {12, 0, 14}, {10, 5, 10}, {12, 5, 13}, {12, 13, 12}};
   for (const Case& c : cases) {
     std::array<uint32_t, 4> phys{};
-    ASSERT_FALSE(bench->Host().RunOperation(sim::kHostOpNone, [&] {
-      wkt->BlockNumTranslate(c.logical, phys.data(), c.first);
-    }).failed);
+    ASSERT_FALSE(bench->Host()
+                     .RunOperation(sim::kHostOpNone, [&] { wkt->BlockNumTranslate(c.logical, phys.data(), c.first); })
+                     .failed);
     EXPECT_EQ(phys[0], c.phys) << c.logical << " from " << c.first;
     EXPECT_EQ(phys[1], c.logical);
   }
@@ -161,23 +163,35 @@ TEST_F(SkipWktTest, HandsTheEngineItsMarkTable) {
 }
 
 TEST(SkipWktRefusals, GeometriesAndMemory) {
-  Geometry x16 = Imx2K(4);
-  x16.bus_width = 16, x16.main_words = 1024, x16.spare_words = 32;
+  const Geometry x16 = Wide(Imx2K(4));
   Geometry small = Imx2K(4);
   small.main_words = 512, small.spare_words = 16;
   Geometry few = Imx2K(4);
   few.img_blocks = 3;
-  const auto fail_above = [](uint32_t bytes) { return [bytes](sim::HostConfig& c) { c.mem_fail_above_bytes = bytes; }; };
-  ExpectRefusals(kId,
-                 {
-                     {"16-bit bus", x16, {}, {}, "Initialize", ERR_RUNTIME, "device data width specified niether 16 nor 8!?"},
-                     {"small pages", small, {}, {}, "Initialize", ERR_RUNTIME, "Not supported NAND GEOMETRY "},
-                     {"fewer image blocks than the descriptor", few, {}, {}, "Initialize", ERR_RUNTIME,
-                      "Not supported NAND GEOMETRY "},
-                     {"page buffers refused", Imx2K(4), {}, fail_above(4096), "Initialize", ERR_RUNTIME,
-                      "Allocation of WKT Failed."},
-                 },
-                 {"clean", Imx2K(4), {}, {}, "", 0, nullptr}, {"BBMgr_Skip_WKT: dtor\nBadBlockMgr: dtor\n"});
+  const auto fail_above = [](uint32_t bytes) {
+    return [bytes](sim::HostConfig& c) { c.mem_fail_above_bytes = bytes; };
+  };
+  ExpectRefusals(
+      kId,
+      {
+          {"16-bit bus", x16, {}, {}, "Initialize", ERR_RUNTIME, "device data width specified niether 16 nor 8!?"},
+          {"small pages", small, {}, {}, "Initialize", ERR_RUNTIME, "Not supported NAND GEOMETRY "},
+          {"fewer image blocks than the descriptor",
+           few,
+           {},
+           {},
+           "Initialize",
+           ERR_RUNTIME,
+           "Not supported NAND GEOMETRY "},
+          {"page buffers refused",
+           Imx2K(4),
+           {},
+           fail_above(4096),
+           "Initialize",
+           ERR_RUNTIME,
+           "Allocation of WKT Failed."},
+      },
+      {"clean", Imx2K(4), {}, {}, "", 0, nullptr}, {"BBMgr_Skip_WKT: dtor\nBadBlockMgr: dtor\n"});
 }
 
 }  // namespace

@@ -10,11 +10,10 @@ namespace {
 
 constexpr uint32_t kTop = 4;
 
+// The reserve above the body is never selected.
 std::optional<uint32_t> Mx31Place(const SchemeBench& bench, uint32_t dut, uint32_t logical) {
   const Geometry& g = bench.Setup().geometry;
-  if (logical + kTop >= g.dev_blocks) return TopGood(bench, dut, g.dev_blocks - 1 - logical);
-  if (logical + kTop >= g.dev_blocks - g.max_bad_blocks) return std::nullopt;
-  return SkipPlace(bench, dut, logical);
+  return ImxPlace(bench, dut, logical, kTop, g.dev_blocks - g.max_bad_blocks - kTop);
 }
 
 void ExpectMx31Layout(SchemeBench& bench) {
@@ -38,18 +37,9 @@ std::vector<SchemeRow> Rows() {
   fields.words.fill(0xFF);
   fields.words[0] = 0;
   fields.blocks[0] = 3;
-  std::vector<SchemeRow> rows;
-  Geometry x16 = Imx2K(10);
-  x16.bus_width = 16, x16.main_words = 1024, x16.spare_words = 32;
-  for (const Geometry& g : {Imx2K(10), x16}) {
-    for (SchemeRow row : SkipPatternRows(g, ExpectMx31Layout)) {
-      if (g.bus_width == 16 && row.name != "none" && row.name != "per_dut_dut2_inactive") continue;
-      if (g.bus_width == 16) row.name = "x16_" + row.name;
-      row.setup.image = DescriptorImage(g, {g.dev_blocks - kTop}, 16, fields);
-      rows.push_back(row);
-    }
-  }
-  return rows;
+  return ImxPatternRows(Imx2K(10), ExpectMx31Layout, [fields](SchemeRow& row) {
+    row.setup.image = DescriptorImage(row.setup.geometry, {row.setup.geometry.dev_blocks - kTop}, 16, fields);
+  });
 }
 
 const bool kRows = RegisterScheme(134, Rows());

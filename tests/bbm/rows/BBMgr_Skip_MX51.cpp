@@ -14,14 +14,10 @@ namespace {
 constexpr uint32_t kTop = 4;
 constexpr uint32_t kBbtBlock = 20;
 
+// The host keeps its choice for the first block above the body.
 std::optional<uint32_t> Mx51Place(const SchemeBench& bench, uint32_t dut, uint32_t logical) {
   const Geometry& g = bench.Setup().geometry;
-  if (logical + kTop >= g.dev_blocks) return TopGood(bench, dut, g.dev_blocks - 1 - logical);
-  if (logical + kTop > g.dev_blocks - g.max_bad_blocks) return std::nullopt;
-  const std::optional<uint32_t> place = SkipPlace(bench, dut, logical);
-  const std::optional<uint32_t> lowest_copy = TopGood(bench, dut, kTop - 1);
-  if (place && lowest_copy && *place >= *lowest_copy) return std::nullopt;
-  return place;
+  return ImxPlace(bench, dut, logical, kTop, g.dev_blocks - g.max_bad_blocks - kTop + 1);
 }
 
 void ExpectMx51Layout(SchemeBench& bench) {
@@ -51,19 +47,12 @@ std::vector<SchemeRow> Rows() {
   fields.words.fill(0xFF);
   fields.words[0] = fields.words[1] = 0;
   fields.blocks = {10, kBbtBlock};
-  std::vector<SchemeRow> rows;
-  Geometry x16 = Imx4K(6);
-  x16.bus_width = 16, x16.main_words = 2048, x16.spare_words = 112;
-  for (const Geometry& g : {Imx4K(6), x16}) {
+  std::vector<SchemeRow> rows = ImxPatternRows(Imx4K(6), ExpectMx51Layout, [fields](SchemeRow& row) {
+    const Geometry& g = row.setup.geometry;
     std::vector<uint8_t> image = DescriptorImage(g, {g.dev_blocks - kTop}, 26, fields);
     std::memcpy(image.data() + std::size_t{kBbtBlock} * g.BlockBytes(), "BADT", 4);
-    for (SchemeRow row : SkipPatternRows(g, ExpectMx51Layout)) {
-      if (g.bus_width == 16 && row.name != "none" && row.name != "per_dut_dut2_inactive") continue;
-      if (g.bus_width == 16) row.name = "x16_" + row.name;
-      row.setup.image = image;
-      rows.push_back(row);
-    }
-  }
+    row.setup.image = image;
+  });
   // Three bad blocks below the body's end and three at the top: the host's block n - 4
   // lands on the lowest copy.
   for (SchemeRow& row : OverlapRows(rows.front(), "body_on_copies", {{{}, {1, 2, 3, 61, 62, 63}, {}, {}}},

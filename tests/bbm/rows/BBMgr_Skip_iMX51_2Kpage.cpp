@@ -14,12 +14,7 @@ constexpr uint32_t kTables = 2;
 
 std::optional<uint32_t> TwoKPlace(const SchemeBench& bench, uint32_t dut, uint32_t logical) {
   const Geometry& g = bench.Setup().geometry;
-  if (logical + kTables >= g.dev_blocks) return TopGood(bench, dut, g.dev_blocks - 1 - logical);
-  if (logical >= g.dev_blocks - g.max_bad_blocks) return std::nullopt;
-  const std::optional<uint32_t> place = SkipPlace(bench, dut, logical);
-  const std::optional<uint32_t> mirror = TopGood(bench, dut, 1);
-  if (place && mirror && *place >= *mirror) return std::nullopt;
-  return place;
+  return ImxPlace(bench, dut, logical, kTables, g.dev_blocks - g.max_bad_blocks);
 }
 
 void ExpectTwoKLayout(SchemeBench& bench) {
@@ -52,18 +47,11 @@ std::map<std::string, uint32_t> OnePartition(const Geometry& g, uint32_t data_bl
 }
 
 std::vector<SchemeRow> Rows() {
-  std::vector<SchemeRow> rows;
-  Geometry x16 = Imx2K(4);
-  x16.bus_width = 16, x16.main_words = 1024, x16.spare_words = 32;
-  for (const Geometry& g : {Imx2K(4), x16}) {
-    for (SchemeRow row : SkipPatternRows(g, ExpectTwoKLayout)) {
-      if (g.bus_width == 16 && row.name != "none" && row.name != "per_dut_dut2_inactive") continue;
-      if (g.bus_width == 16) row.name = "x16_" + row.name;
-      // The data end where the budget cannot push them onto the tables.
-      row.setup.settings = OnePartition(g, g.dev_blocks - g.max_bad_blocks - kTables);
-      rows.push_back(row);
-    }
-  }
+  // The data end where the budget cannot push them onto the tables.
+  std::vector<SchemeRow> rows = ImxPatternRows(Imx2K(4), ExpectTwoKLayout, [](SchemeRow& row) {
+    const Geometry& g = row.setup.geometry;
+    row.setup.settings = OnePartition(g, g.dev_blocks - g.max_bad_blocks - kTables);
+  });
   // Data up to the body's end and five bad blocks low on one chip: its last body block
   // lands on its mirror.
   SchemeRow full = rows.front();
