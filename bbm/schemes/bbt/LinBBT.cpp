@@ -75,7 +75,8 @@ void LinBBTPageBuild(BadBlockMgr& scheme, const LinBBTFormat& format, LinBBT::TA
     uint32_t byte = 0;
     uint8_t mask = 0;
     LinBBT::ParseBlockNum(block, byte, mask);
-    page[LinBBTMapPlace(format, byte)] &= mask;
+    const uint32_t place = LinBBTMapPlace(format, byte);
+    if (place < page_bytes) page[place] &= mask;
   }
 
   if (format.swap == LinBBT::SWAP_PAGE) scheme.BBMgr_SwapEndian(page, page_bytes, nullptr, 0);

@@ -53,8 +53,6 @@ class LinBBT {
   static constexpr uint32_t kSectorBytes = 528;
   static constexpr uint32_t kSectorData = 512;
   static constexpr uint32_t kSectorDescriptor = 512;
-  static constexpr uint32_t kSectorDescriptorBytes = 7;
-  static constexpr uint32_t kHammingDescriptorBytes = 6;
   // Tables the engine's scan reads back: page 0 of physical blocks n - 4 .. n - 1.
   static constexpr int kReadPages = 4;
 
@@ -91,8 +89,8 @@ uint32_t LinBBTMapPlace(const LinBBTFormat& format, uint32_t k);
 uint32_t LinBBTDescriptorPlace(const BadBlockMgr& scheme, const LinBBTFormat& format);
 
 // Builds table's page for DUT dut into page[0 .. m_page_sz_bytes - 1]: all FF, the
-// descriptor, the DUT's listed bad blocks cleared to 00, the exchange on a 16-bit bus, then
-// the code. The format must fit.
+// descriptor (signature and version; its FF bytes are the fill's), the DUT's listed bad
+// blocks cleared to 00, the exchange on a 16-bit bus, then the code. The format must fit.
 void LinBBTPageBuild(BadBlockMgr& scheme, const LinBBTFormat& format, LinBBT::TABLE_E table, uint32_t dut,
                      uint8_t* page);
 
