@@ -165,6 +165,8 @@ class StdNand : public FlashAlg64 {
   // One command cycle (CLE) and one address cycle (ALE) of the same value on every socket.
   void Command(uint8_t cmd);
   void AddressLatch(uint8_t value);
+  // The host's supplies off, the device reported unpowered.
+  void SuppliesOff();
 
   // ---- factory scan and mark tests ----
 

@@ -220,6 +220,13 @@ void StdNand::PowerDown() {
   DutsSwitchedOffGuard sockets(*this);
   FlashProgAPI* host = m_FlashProgAPI_p;
   dbgprintf("StdNand::PowerDown()\n");
+  if (!host) return;
+  // After a refused Initialize there is no interface or scheme to rescan through; the host
+  // may still ask for power-down, and the chips must lose their supplies all the same.
+  if (!m_nand_api_p || !m_bb_mgr_p) {
+    SuppliesOff();
+    return;
+  }
   SwitchToDie(0, nullptr);
   ResetDevice();
   uint32_t changed = 0;
@@ -249,9 +256,14 @@ void StdNand::PowerDown() {
   CeSet(PIN_HIGH);
   host->PinLevelSet(kPinWp, PIN_LOW, 0, 0);
   Spin(1000);
+  SuppliesOff();
+  if (m_nand_api_p->SpeedUpInstalled()) m_nand_api_p->ZK_Reset();
+}
+
+void StdNand::SuppliesOff() {
+  FlashProgAPI* host = m_FlashProgAPI_p;
   host->DevicePoweredSet(false);
   host->PowerSupply1Set(0, 0);
   host->PowerSupply2Set(0, 0);
   host->PowerSupply3Set(0, 1);
-  if (m_nand_api_p->SpeedUpInstalled()) m_nand_api_p->ZK_Reset();
 }

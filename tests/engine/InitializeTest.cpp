@@ -256,5 +256,30 @@ TEST_F(InitializeTest, AMarkPositionBeyondTheDefaultTableIsRefused) {
   Initialize();
 }
 
+TEST_F(InitializeTest, PowerDownAfterARefusedInitializeOnlyTakesThePowerAway) {
+  struct Row {
+    const char* name;
+    std::function<void(InitializeTest&)> set_up;
+  };
+  const Row rows[] = {
+      {"no interface", [](InitializeTest& t) { t.config_.fpga.version = 0x0007; }},
+      {"no scheme", [](InitializeTest& t) { t.config_.host.values.erase("Bad block handling type"); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Defaults();
+    row.set_up(*this);
+    Build();
+    ASSERT_TRUE(Run([&] { Engine().Initialize(); }).has_value());
+    const size_t from = Host().Calls().size();
+    EXPECT_FALSE(Run([&] { Engine().PowerDown(); }).has_value());
+    std::vector<std::string> after;
+    for (size_t i = from; i < Host().Calls().size(); ++i) after.push_back(Host().Calls()[i].name);
+    EXPECT_EQ(after, (std::vector<std::string>{"DevicePoweredSet", "PowerSupply1Set", "PowerSupply2Set",
+                                               "PowerSupply3Set"}));
+    Finish();
+  }
+}
+
 }  // namespace
 }  // namespace engine_test

@@ -48,7 +48,12 @@ std::function<void(SchemeBench&)> ExpectKrvsLayout(std::vector<Partition> partit
 
 std::map<std::string, uint32_t> KrvsSettings(const std::vector<Partition>& used) {
   std::map<std::string, uint32_t> settings = QmpSettings(used);
-  for (uint32_t n = 1; n <= 16; ++n) settings["QMP Partition " + std::to_string(n) + " Attribute"] = 0;
+  for (uint32_t n = 1; n <= 16; ++n) {
+    std::string name = "QMP Partition ";
+    name += std::to_string(n);
+    name += " Attribute";
+    settings[name] = 0;
+  }
   return settings;
 }
 
