@@ -21,6 +21,10 @@ bool Refuse(uint32_t op, uint64_t a, const char* why) {
 StreamHost::StreamHost(ImageStream& stream, const StreamHostConfig& config) : stream_(stream), config_(config) {}
 
 bool StreamHost::Control(uint32_t op, uint64_t* a, uint64_t* b, uint64_t*) {
+  if (!started_) {
+    started_ = true;
+    if (op != kOpSeek) stream_.Seek(0);
+  }
   switch (op) {
     case kOpQuery:
       *a = config_.query_answer.value_or(1);

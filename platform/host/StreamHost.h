@@ -1,5 +1,9 @@
 // The host's side of the mass-storage stream: the MassStorageCtrl handler.
 //
+// The host starts its stream with the module's first call: the stream is primed at 0
+// then (unless that call is a seek), so that whatever the module did with the FPGA's
+// buffers before (an accelerated Initialize's memory test fills them) cannot spoil it.
+//
 // Operations, each with (a, b, c) as the module passes them:
 //   1 query   a = 1 (or the injected answer), b = the primed position while the priming
 //             is unconsumed, else all ones (so the engine seeks); answers true
@@ -31,6 +35,8 @@ class StreamHost {
 
   // SimHost::MassStorageHandler.
   bool Control(uint32_t op, uint64_t* a, uint64_t* b, uint64_t* c);
+  // The injection from now on; seeks are counted on from the start.
+  void Inject(const StreamHostConfig& config) { config_ = config; }
 
   // The positions the module reported (operation 2), in order.
   const std::vector<uint64_t>& Reported() const { return reported_; }
@@ -40,6 +46,7 @@ class StreamHost {
  private:
   ImageStream& stream_;
   StreamHostConfig config_;
+  bool started_ = false;
   std::vector<uint64_t> reported_;
   uint32_t seeks_ = 0;
 };

@@ -60,7 +60,6 @@ SimProgrammer::SimProgrammer(const ProgrammerConfig& config) {
   stream_host_ = std::make_unique<StreamHost>(*stream_, config.stream_host);
   host_->SetMassStorageHandler(
       [this](uint32_t op, uint64_t* a, uint64_t* b, uint64_t* c) { return stream_host_->Control(op, a, b, c); });
-  stream_->Seek(0);
 }
 
 SimProgrammer::~SimProgrammer() {

@@ -12,8 +12,8 @@
 // - Socket s holds the chip of sockets[s - 1] (DUT 4 - s) or nothing. The host's pin
 //   and supply calls reach the chips through the NAND interface, and the socket states
 //   are the interface's, so switching a socket off takes it off the ports at once.
-// - The host's image is also the job's mass-storage stream, primed at 0 when the
-//   programmer is built; the host's MassStorageCtrl moves it.
+// - The host's image is also the job's mass-storage stream, primed at 0 by the module's
+//   first MassStorageCtrl; the host's MassStorageCtrl moves it.
 //
 // One programmer at a time (the board answers the processor's registers). Building one
 // resets the virtual clock; an impossible configuration is refused with

@@ -81,12 +81,12 @@ TEST_F(HostTest, MassStorageCtrlQueriesSeeksAndRecordsReports) {
   struct Case {
     const char* what;
     sim::StreamHostConfig config;
-    bool consume_before_query;
-    uint64_t query_a, query_b;
+    bool consumed;           // a load took the priming before the second query
+    uint64_t query_a, query_b;  // the second query's answer
     std::vector<bool> seek_answers;  // three seeks, to 100, 200, 300
     uint64_t final_position;
   } cases[] = {
-      {"primed at 0", {}, false, 1, 0, {true, true, true}, 300 + sim::kStreamPrimeBytes},
+      {"still primed at 0", {}, false, 1, 0, {true, true, true}, 300 + sim::kStreamPrimeBytes},
       {"priming consumed", {}, true, 1, kAllOnes, {true, true, true}, 300 + sim::kStreamPrimeBytes},
       {"query answers 2", {2, {}}, false, 2, 0, {true, true, true}, 300 + sim::kStreamPrimeBytes},
       {"second seek refused", {{}, 2}, false, 1, 0, {true, false, true}, 300 + sim::kStreamPrimeBytes},
@@ -96,10 +96,16 @@ TEST_F(HostTest, MassStorageCtrlQueriesSeeksAndRecordsReports) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     sim::ImageStream stream(image);
-    stream.Seek(0);
-    if (c.consume_before_query) stream.ConsumePriming();
+    RecordingRing ring;
+    stream.AttachRing(&ring);
     sim::StreamHost host(stream, c.config);
-    uint64_t a = 0, b = 0, z = 0;
+    uint64_t a = 0, b = 7, z = 0;
+    // The first call starts the stream, primed at 0.
+    EXPECT_TRUE(host.Control(1, &a, &b, &z));
+    EXPECT_EQ(b, 0u);
+    EXPECT_EQ(ring.primed_from, std::vector<uint64_t>{0});
+    if (c.consumed) stream.ConsumePriming();
+    a = 0, b = 0;
     EXPECT_TRUE(host.Control(1, &a, &b, &z));
     EXPECT_EQ(a, c.query_a);
     EXPECT_EQ(b, c.query_b);
@@ -116,6 +122,18 @@ TEST_F(HostTest, MassStorageCtrlQueriesSeeksAndRecordsReports) {
   EXPECT_TRUE(Breaks().empty());
 }
 
+TEST_F(HostTest, AStreamThatStartsWithASeekIsPrimedAtTheTarget) {
+  const std::vector<uint8_t> image = Image(20000);
+  sim::ImageStream stream(image);
+  RecordingRing ring;
+  stream.AttachRing(&ring);
+  sim::StreamHost host(stream, {});
+  uint64_t a = 1, b = 4096, z = 0;
+  EXPECT_TRUE(host.Control(3, &a, &b, &z));
+  EXPECT_EQ(ring.primed_from, std::vector<uint64_t>{4096});
+  EXPECT_EQ(stream.UnconsumedPriming(), 4096u);
+}
+
 TEST_F(HostTest, MassStorageCtrlOutsideItsContractBreaksIt) {
   const std::vector<uint8_t> image = Image(64);
   sim::ImageStream stream(image);
@@ -125,7 +143,7 @@ TEST_F(HostTest, MassStorageCtrlOutsideItsContractBreaksIt) {
   a = 0;
   EXPECT_FALSE(host.Control(3, &a, &b, &c));
   EXPECT_FALSE(host.Control(2, &a, &b, &c));
-  EXPECT_EQ(stream.Position(), 0u);
+  EXPECT_EQ(stream.Position(), uint64_t{sim::kStreamPrimeBytes}) << "moved by nothing but the start";
   EXPECT_TRUE(host.Reported().empty());
   EXPECT_EQ(Breaks().size(), 3u);
 }
