@@ -36,13 +36,13 @@ FpgaRegisters::FpgaRegisters(const FpgaConfig& config) {
 
 FpgaRegisters::~FpgaRegisters() { UnmapDevice(this); }
 
-void FpgaRegisters::Define(const Spec& spec) {
-  if ((spec.width != Width::k16 && spec.width != Width::k32) || regs_.count(spec.addr)) {
-    Break("register defined twice or of no register width at", spec.addr);
+void FpgaRegisters::Define(const Def& def) {
+  if ((def.width != Width::k16 && def.width != Width::k32) || regs_.count(def.addr)) {
+    Break("register defined twice or of no register width at", def.addr);
     return;
   }
-  regs_.emplace(spec.addr, Register{spec, spec.initial, {}, {}});
-  const BusAddr page = spec.addr & ~BusAddr{0xFF};
+  regs_.emplace(def.addr, Register{def, def.initial, {}, {}});
+  const BusAddr page = def.addr & ~BusAddr{0xFF};
   if (std::find(pages_.begin(), pages_.end(), page) == pages_.end()) {
     pages_.push_back(page);
     MapDevice(page, 0x100, this, true);
@@ -74,23 +74,23 @@ const FpgaRegisters::Register* FpgaRegisters::Find(BusAddr a) const {
   return it == regs_.end() ? nullptr : &it->second;
 }
 
-bool FpgaRegisters::Answers(const Spec& spec, Width w) {
-  return w == spec.width || (spec.upper_half16 && w == Width::k16);
+bool FpgaRegisters::Answers(const Def& def, Width w) {
+  return w == def.width || (def.upper_half16 && w == Width::k16);
 }
 
 bool FpgaRegisters::Read(BusAddr a, Width w, uint32_t& value) {
   const Register* r = Find(a);
-  if (!r || !Answers(r->spec, w)) return false;
+  if (!r || !Answers(r->def, w)) return false;
   const uint32_t stored = r->on_read ? r->on_read(r->value) : r->value;
-  value = ExtractLane(stored, Bytes(r->spec.width), 0, w);
+  value = ExtractLane(stored, Bytes(r->def.width), 0, w);
   return true;
 }
 
 bool FpgaRegisters::Write(BusAddr a, Width w, uint32_t value) {
   Register* r = Find(a);
-  if (!r || !Answers(r->spec, w) || r->spec.read_only) return false;
+  if (!r || !Answers(r->def, w) || r->def.read_only) return false;
   const uint32_t before = r->value;
-  r->value = MergeLane(before, Bytes(r->spec.width), 0, w, value);
+  r->value = MergeLane(before, Bytes(r->def.width), 0, w, value);
   for (const WriteHook& hook : r->on_write) hook(before, r->value);
   return true;
 }
@@ -103,7 +103,7 @@ uint32_t FpgaRegisters::Get(BusAddr a) const {
 
 void FpgaRegisters::Set(BusAddr a, uint32_t value) {
   if (Register* r = Find(a)) {
-    r->value = value & LaneMask(r->spec.width);
+    r->value = value & LaneMask(r->def.width);
   } else {
     Break("model write of an undefined register", a);
   }

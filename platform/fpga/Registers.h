@@ -45,7 +45,7 @@ constexpr uint32_t kNandMode26 = 26; // bit 1 address shift, bit 4 legacy mode, 
 
 class FpgaRegisters final : public BusDevice, public SocketStatePort {
  public:
-  struct Spec {
+  struct Def {
     BusAddr addr;
     Width width;               // k16 or k32
     bool read_only = false;
@@ -67,7 +67,7 @@ class FpgaRegisters final : public BusDevice, public SocketStatePort {
   bool Write(BusAddr addr, Width w, uint32_t value) override;
 
   // Defining an address twice breaks the contract.
-  void Define(const Spec& spec);
+  void Define(const Def& def);
   void OnWrite(BusAddr addr, WriteHook hook);
   void OnRead(BusAddr addr, ReadHook hook);
 
@@ -84,14 +84,14 @@ class FpgaRegisters final : public BusDevice, public SocketStatePort {
 
  private:
   struct Register {
-    Spec spec;
+    Def def;
     uint32_t value;
     std::vector<WriteHook> on_write;
     ReadHook on_read;
   };
   Register* Find(BusAddr addr);
   const Register* Find(BusAddr addr) const;
-  static bool Answers(const Spec& spec, Width w);
+  static bool Answers(const Def& def, Width w);
 
   std::unordered_map<BusAddr, Register> regs_;
   std::vector<BusAddr> pages_;

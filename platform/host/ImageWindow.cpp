@@ -19,26 +19,26 @@ const WindowSpec& Checked(const WindowSpec& s) {
 
 }  // namespace
 
-ImageWindow::ImageWindow(const std::vector<uint8_t>& image, const WindowSpec& spec)
-    : spec_(Checked(spec)), bytes_(static_cast<std::size_t>(spec.bytes), spec.poison ? kWindowPoison : 0xFF) {
-  if (!spec.poison && spec.offset < image.size()) {
-    const uint64_t n = std::min<uint64_t>(spec.bytes, image.size() - spec.offset);
-    std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(spec.offset), static_cast<std::size_t>(n), bytes_.begin());
+ImageWindow::ImageWindow(const std::vector<uint8_t>& image, const WindowSpec& def)
+    : def_(Checked(def)), bytes_(static_cast<std::size_t>(def.bytes), def.poison ? kWindowPoison : 0xFF) {
+  if (!def.poison && def.offset < image.size()) {
+    const uint64_t n = std::min<uint64_t>(def.bytes, image.size() - def.offset);
+    std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(def.offset), static_cast<std::size_t>(n), bytes_.begin());
   }
   info_.beg_data_p = bytes_.data();
   info_.end_data_p = bytes_.data() + (bytes_.size() - 1);
-  info_.data_offset = static_cast<uint32_t>(spec.offset);
-  info_.data_offset_hi = static_cast<uint32_t>(spec.offset >> 32);
-  info_.first_sector = spec.first_sector;
-  info_.num_sectors = spec.num_sectors;
+  info_.data_offset = static_cast<uint32_t>(def.offset);
+  info_.data_offset_hi = static_cast<uint32_t>(def.offset >> 32);
+  info_.first_sector = def.first_sector;
+  info_.num_sectors = def.num_sectors;
   info_.host_b0 = kHostB0;
   info_.host_b1 = kHostB1;
   info_.host_w0 = kHostW0;
   info_.host_w1 = kHostW1;
   info_.host_b2 = kHostB2;
-  info_.source_kind = spec.source_kind;
+  info_.source_kind = def.source_kind;
   info_.host_word = 0;
-  info_.stream_pos = spec.stream_pos;
+  info_.stream_pos = def.stream_pos;
 }
 
 WindowSpec BlockWindow(uint32_t first, uint32_t count, uint64_t block_bytes, uint32_t source_kind) {

@@ -32,17 +32,17 @@ struct WindowSpec {
 class ImageWindow {
  public:
   // Throws std::invalid_argument naming the field of an empty or unaddressable window.
-  ImageWindow(const std::vector<uint8_t>& image, const WindowSpec& spec);
+  ImageWindow(const std::vector<uint8_t>& image, const WindowSpec& def);
   ImageWindow(const ImageWindow&) = delete;
   ImageWindow& operator=(const ImageWindow&) = delete;
 
   ImagePageInfo& Info() { return info_; }
-  const WindowSpec& Spec() const { return spec_; }
+  const WindowSpec& Def() const { return def_; }
   // The window's memory as the module left it.
   const std::vector<uint8_t>& Bytes() const { return bytes_; }
 
  private:
-  WindowSpec spec_;
+  WindowSpec def_;
   std::vector<uint8_t> bytes_;
   ImagePageInfo info_{};
 };

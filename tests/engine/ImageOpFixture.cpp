@@ -100,9 +100,9 @@ std::vector<uint8_t> ImageOpTest::MakeImage(uint32_t blocks, uint32_t seed) cons
 }
 
 ImagePageInfo ImageOpTest::WindowOver(const std::vector<uint8_t>& image, uint32_t first, uint32_t count) {
-  sim::WindowSpec spec = sim::BlockWindow(first, count, layout_.BlockBytes());
-  spec.bytes = std::min<uint64_t>(spec.bytes, image.size() - std::min<uint64_t>(spec.offset, image.size()));
-  windows_.push_back(std::make_unique<sim::ImageWindow>(image, spec));
+  sim::WindowSpec def = sim::BlockWindow(first, count, layout_.BlockBytes());
+  def.bytes = std::min<uint64_t>(def.bytes, image.size() - std::min<uint64_t>(def.offset, image.size()));
+  windows_.push_back(std::make_unique<sim::ImageWindow>(image, def));
   return windows_.back()->Info();
 }
 
@@ -121,13 +121,13 @@ ImageOpTest::Outcome ImageOpTest::Verify(ImagePageInfo window, uint32_t op) {
 ImageOpTest::Outcome ImageOpTest::Read(uint32_t dut, std::vector<uint8_t>& dest, uint32_t first, uint32_t count) {
   const BusAddr reg6 = sim::addr::FpgaReg(sim::fpga_reg::kSockets6);
   bus::Write16(reg6, static_cast<uint16_t>((bus::Read16(reg6) & ~0x300u) | dut << 8));
-  sim::WindowSpec spec = sim::BlockWindow(first, count, layout_.BlockBytes());
-  spec.bytes = std::min<uint64_t>(spec.bytes, dest.size() - spec.offset);
-  spec.poison = true;
-  sim::ImageWindow window(dest, spec);
+  sim::WindowSpec def = sim::BlockWindow(first, count, layout_.BlockBytes());
+  def.bytes = std::min<uint64_t>(def.bytes, dest.size() - def.offset);
+  def.poison = true;
+  sim::ImageWindow window(dest, def);
   Outcome out;
   out.abort = Host().RunOperation(sim::kHostOpNone, [&] { out.result = engine_->Read(window.Info()); }).abort;
-  std::copy(window.Bytes().begin(), window.Bytes().end(), dest.begin() + static_cast<std::ptrdiff_t>(spec.offset));
+  std::copy(window.Bytes().begin(), window.Bytes().end(), dest.begin() + static_cast<std::ptrdiff_t>(def.offset));
   return out;
 }
 

@@ -177,7 +177,7 @@ TEST_F(HostTest, WindowHoldsAWritableCopyOfItsImageBytes) {
   const std::vector<uint8_t> image = Image(5000);
   struct Case {
     const char* what;
-    sim::WindowSpec spec;
+    sim::WindowSpec def;
   } cases[] = {
       {"memory window", {2, 3, 1000, 3000, kMemorySource, kStreamPosFromOffset, false}},
       {"stream window across the image's end", {4, 1, 4000, 2500, kStreamSource, kStreamPosFromOffset, false}},
@@ -187,16 +187,16 @@ TEST_F(HostTest, WindowHoldsAWritableCopyOfItsImageBytes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    sim::ImageWindow window(image, c.spec);
+    sim::ImageWindow window(image, c.def);
     ImagePageInfo& info = window.Info();
-    ASSERT_EQ(info.end_data_p - info.beg_data_p + 1, static_cast<std::ptrdiff_t>(c.spec.bytes));
-    EXPECT_EQ((uint64_t{info.data_offset_hi} << 32) | info.data_offset, c.spec.offset);
-    EXPECT_EQ(info.first_sector, c.spec.first_sector);
-    EXPECT_EQ(info.num_sectors, c.spec.num_sectors);
-    EXPECT_EQ(info.source_kind, c.spec.source_kind);
-    EXPECT_EQ(info.stream_pos, c.spec.stream_pos);
-    for (uint64_t i = 0; i < c.spec.bytes; ++i)
-      ASSERT_EQ(info.beg_data_p[i], c.spec.poison ? sim::kWindowPoison : Expected(image, c.spec.offset + i)) << i;
+    ASSERT_EQ(info.end_data_p - info.beg_data_p + 1, static_cast<std::ptrdiff_t>(c.def.bytes));
+    EXPECT_EQ((uint64_t{info.data_offset_hi} << 32) | info.data_offset, c.def.offset);
+    EXPECT_EQ(info.first_sector, c.def.first_sector);
+    EXPECT_EQ(info.num_sectors, c.def.num_sectors);
+    EXPECT_EQ(info.source_kind, c.def.source_kind);
+    EXPECT_EQ(info.stream_pos, c.def.stream_pos);
+    for (uint64_t i = 0; i < c.def.bytes; ++i)
+      ASSERT_EQ(info.beg_data_p[i], c.def.poison ? sim::kWindowPoison : Expected(image, c.def.offset + i)) << i;
     info.end_data_p[0] = 0x11;
     EXPECT_EQ(window.Bytes().back(), 0x11);
   }

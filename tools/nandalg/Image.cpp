@@ -43,13 +43,13 @@ std::vector<uint8_t> PatternImage(const sim::nand::Geometry& g, uint32_t blocks,
   return image;
 }
 
-std::vector<uint8_t> LoadImage(const ImageSpec& spec, const sim::nand::Geometry& g) {
-  if (spec.pattern) return PatternImage(g, spec.pattern_blocks, spec.pattern_seed);
-  std::ifstream in(spec.file, std::ios::binary);
-  if (!in) throw std::runtime_error(spec.origin.where + ": image " + spec.file.string() + " cannot be read");
+std::vector<uint8_t> LoadImage(const ImageSpec& def, const sim::nand::Geometry& g) {
+  if (def.pattern) return PatternImage(g, def.pattern_blocks, def.pattern_seed);
+  std::ifstream in(def.file, std::ios::binary);
+  if (!in) throw std::runtime_error(def.origin.where + ": image " + def.file.string() + " cannot be read");
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw std::runtime_error(spec.origin.where + ": image " + spec.file.string() + " cannot be read");
-  if (bytes.empty()) throw std::runtime_error(spec.origin.where + ": image " + spec.file.string() + " is empty");
+  if (in.bad()) throw std::runtime_error(def.origin.where + ": image " + def.file.string() + " cannot be read");
+  if (bytes.empty()) throw std::runtime_error(def.origin.where + ": image " + def.file.string() + " is empty");
   return bytes;
 }
 

@@ -15,7 +15,7 @@ namespace runner {
 std::vector<uint8_t> PatternImage(const sim::nand::Geometry& g, uint32_t blocks, uint64_t seed);
 
 // Throws std::runtime_error naming the file when it cannot be read.
-std::vector<uint8_t> LoadImage(const ImageSpec& spec, const sim::nand::Geometry& g);
+std::vector<uint8_t> LoadImage(const ImageSpec& def, const sim::nand::Geometry& g);
 
 // The image's blocks, the last padded with 0xFF to a whole block.
 std::vector<uint8_t> PaddedBlocks(const std::vector<uint8_t>& image, uint32_t block_bytes);

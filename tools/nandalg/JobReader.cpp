@@ -190,20 +190,20 @@ uint64_t CheckedFileSize(Reader& r, const toml::node& n, const fs::path& path, c
 
 void ParseImage(Reader& r, const toml::node& n, Job& job) {
   const std::string text = r.Str(n);
-  ImageSpec spec;
-  spec.origin = r.At(n);
+  ImageSpec def;
+  def.origin = r.At(n);
   if (text.rfind("pattern:", 0) == 0) {
-    spec.pattern = true;
+    def.pattern = true;
     const std::string rest = text.substr(8);
     const std::size_t colon = rest.find(':');
-    spec.pattern_blocks = static_cast<uint32_t>(r.Num(n, rest.substr(0, colon), "pattern blocks", 1, r.geometry.blocks));
-    if (colon != std::string::npos) spec.pattern_seed = r.Num(n, rest.substr(colon + 1), "pattern seed", 0, UINT64_MAX);
+    def.pattern_blocks = static_cast<uint32_t>(r.Num(n, rest.substr(0, colon), "pattern blocks", 1, r.geometry.blocks));
+    if (colon != std::string::npos) def.pattern_seed = r.Num(n, rest.substr(colon + 1), "pattern seed", 0, UINT64_MAX);
   } else {
     if (text.empty()) r.Fail(n, "no image file named");
-    spec.file = Resolve(job, text);
-    if (CheckedFileSize(r, n, spec.file, text) == 0) r.Fail(n, text + " is empty");
+    def.file = Resolve(job, text);
+    if (CheckedFileSize(r, n, def.file, text) == 0) r.Fail(n, text + " is empty");
   }
-  job.image = spec;
+  job.image = def;
 }
 
 void ParseOperations(Reader& r, const toml::node& n, Job& job) {
