@@ -58,6 +58,8 @@ struct HostConfig {
   // comes as a stream.
   std::vector<uint8_t> image;
   std::optional<uint64_t> image_size;
+  // InfoStringGet(0x12) word for word, in place of the size: a job with a malformed answer.
+  std::optional<std::string> image_size_text;
 
   // OptionGet(8): true when the image's 16-bit words are stored high byte first, the
   // order in which the bus takes them.

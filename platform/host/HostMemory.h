@@ -29,6 +29,9 @@ class HostMemory {
   // kForeign: a pointer this service did not hand out, or handed out and freed already;
   // nothing is freed then.
   FreeResult Free(void* p);
+  // From now on the call-th MemAlloc (1-based, counted from the start) answers null;
+  // nullopt lifts it.
+  void RefuseCall(std::optional<uint32_t> call) { fail_call_ = call; }
 
   uint64_t BytesInUse() const { return in_use_; }
   uint64_t PeakBytes() const { return peak_; }

@@ -39,7 +39,8 @@ HostConfig Checked(HostConfig c) {
 
 SimHost::SimHost(HostConfig config)
     : config_(Checked(std::move(config))),
-      image_size_text_(std::to_string(config_.image_size.value_or(config_.image.size()))),
+      image_size_text_(config_.image_size_text.value_or(
+          std::to_string(config_.image_size.value_or(config_.image.size())))),
       work_space_(config_.work_space_bytes, 0),
       memory_(config_.memory_bytes, config_.mem_fail_call, config_.mem_fail_above_bytes),
       own_states_(config_.socket_state),

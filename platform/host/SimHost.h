@@ -128,6 +128,8 @@ class SimHost final : public FlashProgAPI {
   // The breaks of the contract this host recorded (also sent to sim::ContractViolation).
   const std::vector<std::string>& ContractBreaks() const { return breaks_; }
   const HostMemory& Memory() const { return memory_; }
+  // The nth MemAlloc from now answers null (one refusal, as mem_fail_call gives it).
+  void RefuseMemAlloc(uint32_t nth = 1) { memory_.RefuseCall(memory_.Calls() + nth); }
   uint32_t SysEvtChkCalls() const { return sys_evt_job_calls_; }
   // Every name SFValueGet or SFStringGet was asked for, found or not.
   const std::set<std::string>& SettingsAsked() const { return settings_asked_; }

@@ -220,6 +220,17 @@ ChipConfig TestDeviceX8(uint32_t main_bytes, uint32_t dies) {
   return c;
 }
 
+ChipConfig TestDeviceX16SmallPage() {
+  ChipConfig c;
+  c.geometry.main_words = 256;
+  c.geometry.spare_words = 8;
+  c.geometry.pages_per_block = 32;
+  c.geometry.ale_style = 0;
+  c.geometry.two_cycle_read = false;
+  c.id_bytes = {0x2C, 0xBA};
+  return c;
+}
+
 Mark DefaultMark(uint32_t block, uint32_t page, uint16_t value) {
   Mark m;
   m.block = block;

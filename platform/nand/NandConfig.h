@@ -162,6 +162,10 @@ ChipConfig Preset(uint8_t maker);
 // The 512-byte part is a one-cycle-READ chip of style 1; the others style 3, two-cycle.
 ChipConfig TestDeviceX8(uint32_t main_bytes, uint32_t dies = 1);
 
+// The x16 small-page test device: 256 (+ 8) words a page, 32 pages a block, 1024 blocks,
+// style 0 and a one-cycle READ (0x00, or 0x50 from the spare area), device 0xBA.
+ChipConfig TestDeviceX16SmallPage();
+
 // The usual factory mark: a word (a byte on x8) other than all ones at spare word 0.
 Mark DefaultMark(uint32_t block, uint32_t page, uint16_t value = 0x0000);
 
