@@ -426,6 +426,76 @@ class StdNand : public FlashAlg64 {
   NandDieInfo m_OwnDie = {};
   uint32_t m_PreProgFlagCount = 0;
   uint8_t m_ByteOrderOption = 0;
+
+  // ---- erase, blank check, marks on the device, mark tests, pre-programmed blocks ----
+ public:
+  using FlashAlg64::EraseBlock;
+  // The whole device by physical blocks, or (chip_flags bit 0, NeedBBMStyleErase) the
+  // scheme's logical blocks through its translation.
+  int Erase() override;
+  // Every word of every page of the scheme's blocks against all ones; each failing word
+  // is reported, with its index added to the page's address.
+  int BlankCheck() override;
+  // One block on every enabled socket: 0, or ALG_ERASE_FAIL (address phase, a status
+  // failure the host does not accept, a failed die reset). phys is not read.
+  virtual int EraseBlock(uint32_t block, const uint32_t* dieRel, const uint32_t* phys);
+  // The scheme's blocks to be written before the image, at the first Program after a
+  // power-up: 0, ALG_STOPPED, ALG_PROGRAM_FAIL or ALG_VERIFY_FAIL.
+  virtual int PreProgVeriBlocks();
+  int EraseFullDevice();
+  int EraseUsingBBM();
+  int BlankCheck_Std();
+  // The scheme's exclusions for one block of a blank check (window: the scratch window,
+  // null when the scheme excludes nothing): false skips the block; partial tells that
+  // sockets are off for it until SetDutsState(0xFF).
+  bool ApplyBlankCheckExclusions(ImagePageInfo* window, uint32_t block, bool& partial);
+
+  // What the first Program writes into the chips: the scheme's new bad blocks, factory
+  // bad blocks filled with zeros, and the spare marks of the scheme that wants them.
+  void WriteNewBadBlocks();
+  void FillBadBlock();
+  void MarkBadBlock();
+  // Mask of the DUTs whose addressed page (at the start of its spare area) the table
+  // finds marked; one gang read per entry.
+  uint16_t SpecialBBmarkCompare(const uint16_t* table);
+  // The mark test of a page of `words` words (a scan passes the main words): the
+  // scheme's table, the engine's own for 16-bit chips with small pages, or none (the
+  // mark word's own test).
+  const uint16_t* MarkTestTable(uint32_t words);
+  // Bad-block detection by the scheme's style (page check or table) and its outcome;
+  // false when the scan is to end as failed, runDefault when the default scan follows.
+  bool SchemeMarkStyles(uint8_t* table, bool& runDefault);
+  // Raises ERR_RUNTIME when the page data carry a bad-block mark (null table: the mark
+  // word's own test).
+  void CheckImageBadBlkmark(uint32_t words, uint8_t* const* data, DATA_MODE_E mode, uint32_t block, uint32_t page,
+                            const uint16_t* table);
+  // The device definition's sector table holds this many entries (0: unknown).
+  void SectorTableEntriesSet(uint32_t entries) { m_SectEntries = entries; }
+
+ protected:
+  // body(physical block, die-relative blocks) for each block bad on some DUT, die by die.
+  template <class Body>
+  void ForEachFactoryBadBlock(Body body);
+  // At most erase_timeout status reads (at least one) after an erase; the last read.
+  uint16_t EraseStatusWait();
+  // A page addressed for reading as the checks do it: 0, or the step that failed (1 the
+  // address, 2 the busy wait after 0x30, 3 the address with its wait).
+  int AddressPageForCheck(uint32_t block, const uint32_t* dieRel, uint32_t page);
+  bool PageCheckStyle();
+  bool TableStyle();
+  const uint16_t* DefaultMarkTable();
+  // Whether the `units` spare units of image data from `spare` on carry a mark: by the
+  // table (entry: where the walk ended), or by the mark word (bytePos: the byte of an
+  // 8-bit mark, else 0).
+  bool MarkUnitsMarked(const uint8_t* spare, uint32_t units, const uint16_t* table, uint32_t& entry) const;
+  bool MarkWordMarked(const uint8_t* spare, uint32_t units, uint32_t& bytePos) const;
+  // Word start and size of a logical block in the image.
+  void SectorExtent(uint32_t block, uint64_t& start, uint64_t& size);
+  uint64_t ImageSizeBytes();
+  // Room for `count` entries' flags.
+  void PreProgFlagsFit(uint32_t count);
+
+  uint32_t m_SectEntries = 0;
 };
 
 template <class Body>

@@ -119,7 +119,8 @@ bool StdNand::SafetyIdCheck(uint32_t block) {
 
 bool StdNand::ReadMarkPage(const uint32_t dieRel[4], uint32_t page, uint32_t address) {
   const bool twoCycle = TwoCycleRead();
-  uint32_t column = m_bb_mgr_p->HasSpecialBBmark() ? 0 : m_BadBlkmarkOffset;
+  // A mark table is walked from the spare area's first unit.
+  uint32_t column = MarkTestTable(m_MainWords) ? 0 : m_BadBlkmarkOffset;
   if (twoCycle) column += m_MainWords;
 
   if (m_DevParms_p->timing_flags & dev_flag::kTimingResetBeforeMarkRead) {
@@ -154,7 +155,8 @@ uint32_t StdNand::MarkPageBadMask(uint32_t block, uint32_t page) {
   CompareSet(zeroIsBad ? 0x0000 : 0xFFFF, mask);
   m_nand_api_p->SetDataPins(0xFFFF, true);
 
-  uint32_t bad = GangRead();
+  const uint16_t* marks = MarkTestTable(m_MainWords);
+  uint32_t bad = marks ? SpecialBBmarkCompare(marks) : GangRead();
   if (zeroIsBad) bad = LM_Phapi::ActiveDUTMaskGet() & ~bad & 0xF;
   bus::Write16(m_CompareMaskRegAddr, m_DefBBMarkCompMask);
 
@@ -229,7 +231,8 @@ bool StdNand::BadBlockMemUpdate(uint8_t* table) {
   if (!failed) {
     SetChipECC(0);
     m_bb_mgr_p->BB_InitialHandleBBMark();
-    failed = !DefaultScan(table) || ResetDevice();
+    bool runDefault = true;
+    failed = !SchemeMarkStyles(table, runDefault) || (runDefault && !DefaultScan(table)) || ResetDevice();
   }
   bus::Write16(m_CompareMaskRegAddr, m_DefBBMarkCompMask);
   host->BBScanDoneSet(true);

@@ -8,7 +8,10 @@ namespace {
 // This build's algorithm: the engine that picks the identification set at power-up.
 FlashAlg64* EngineAlgorithm(DEVPARMS* parms, DEVPINS* pins, DEVSECTORS* sectors, const StdNandParamsPins* params,
                             const TDeviceIdArray* ids, bool use8BitMarking) {
-  return StdNand_AutoID::CreateObj(parms, pins, sectors, params, ids, use8BitMarking);
+  StdNand_AutoID* engine = StdNand_AutoID::CreateObj(parms, pins, sectors, params, ids, use8BitMarking);
+  // The host's sector table lists fewer sectors than the device has.
+  if (engine && sectors == DeviceDef::_sects) engine->SectorTableEntriesSet(DeviceDef::kSectEntries);
+  return engine;
 }
 
 // No algorithm to offer: a failed load.
