@@ -1,5 +1,5 @@
-// A job's image operations end to end: Program, a plain Verify and a Read of every
-// socket give back the image, laid out around each chip's own bad blocks.
+// A job's operations end to end: Erase, BlankCheck, Program, a plain Verify and a Read of
+// every socket give back the image, laid out around each chip's own bad blocks.
 #include <map>
 
 #include "ImageOpFixture.h"
@@ -41,6 +41,12 @@ TEST_P(RoundTripTest, ImageComesBackFromEverySocket) {
   const uint32_t kWindowBlocks = c.blocks;
   const uint32_t kDumpBlocks = c.blocks + 4;
   image_ = MakeImage(kWindowBlocks, 7);
+  // The job erases and blank-checks the chips first; the bad blocks keep their marks.
+  int erased = -1, blank = -1;
+  EXPECT_FALSE(Run([&] { erased = engine_->Erase(); }));
+  EXPECT_FALSE(Run([&] { blank = engine_->BlankCheck(); }));
+  EXPECT_EQ(erased, ALG_OK);
+  EXPECT_EQ(blank, ALG_OK);
 
   ClearSchemeLog();
   EXPECT_EQ(Program(Window(0, kWindowBlocks)).result, ALG_OK);

@@ -164,6 +164,7 @@ SpecialBBmarkTable TestScheme::GetSpecialBBmark() {
 
 uint32_t TestScheme::GetNumBlocksPreProg() {
   Record("GetNumBlocksPreProg");
+  if (script_.pre_prog_count_now) return script_.pre_prog_count_now();
   return script_.pre_prog_count.value_or(0);
 }
 

@@ -50,6 +50,7 @@ struct TestSchemeScript {
   std::optional<bool> has_special_mark;                                               // 20
   std::vector<uint16_t> special_mark;                                                 // 21
   std::optional<uint32_t> pre_prog_count;                                             // 22
+  std::function<uint32_t()> pre_prog_count_now;  // 22, asked at every call when set
   std::function<uint32_t(uint32_t index, uint32_t phys[4])> pre_prog_block;            // 23
   std::function<void(uint32_t, uint32_t[4], uint32_t)> translate_skip;               // 24
   std::function<void(uint8_t*, uint32_t, uint8_t*, uint8_t)> swap_endian;             // 25
