@@ -208,13 +208,20 @@ class StdNand : public FlashAlg64 {
 
   int Program_Std(ImagePageInfo& info);
   int Verify_Std(ImagePageInfo& info);
-  // The state-machine and stream-fed loops and the OTP steps.
+  // The state-machine and stream-fed loops.
   int Program_SM(ImagePageInfo& info);
   int Verify_SM(ImagePageInfo& info);
   int PV_ZK(ImagePageInfo& info, DEV_OP_E op);
-  int ProgramOTP(ImagePageInfo& info);
-  int VerifyOTP(ImagePageInfo& info);
-  int ReadOTP(ImagePageInfo& info);
+
+  // ---- OTP areas ----
+  // After the main operation, each entry on every die of its block: Read, Program and
+  // Verify take the entries of the window's sectors the host selects, the blank check
+  // those it selects or all with "Force OTP Blank Check". 0 or the operation's failure
+  // code; an entry whose data would lie outside the window is ERR_ADDRESS.
+  virtual int BlankCheckOTP();
+  virtual int ProgramOTP(ImagePageInfo& info);
+  virtual int VerifyOTP(ImagePageInfo& info);
+  virtual int ReadOTP(ImagePageInfo& info);
 
   // Status of the last page program of the operation: 0 or ALG_PROGRAM_FAIL.
   virtual int ProgStatusCheck();
@@ -496,6 +503,16 @@ class StdNand : public FlashAlg64 {
   void PreProgFlagsFit(uint32_t count);
 
   uint32_t m_SectEntries = 0;
+
+  // OTP areas.
+  enum class OtpOp : uint8_t;
+  struct OtpStyle;
+  int OtpWalk(const OtpStyle& style, ImagePageInfo* info);
+  bool OtpEntrySelected(const NAND_OTP_Entry& entry, const ImagePageInfo* info);
+  uint8_t* OtpWindowData(const NAND_OTP_Entry& entry, const ImagePageInfo& info, uint64_t words);
+  void OtpReadData(uint8_t* dest, uint64_t words);
+  void OtpProgramData(const NAND_OTP_Info& otp, const uint8_t* data, uint64_t words);
+  bool OtpCompare(const uint8_t* expected, uint64_t words, uint32_t address);
 };
 
 template <class Body>

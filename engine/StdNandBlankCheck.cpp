@@ -16,6 +16,7 @@ int StdNand::BlankCheck() {
   // The processor-driven check serves every FPGA; the page state machine's own check
   // is the accelerated FPGAs' choice.
   int result = BlankCheck_Std();
+  if (result == 0 && m_otp_info_p) result = BlankCheckOTP();
   if (result == 0 && ResetDevice()) result = ALG_BLANK_FAIL;
   return result;
 }

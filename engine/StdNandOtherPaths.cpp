@@ -1,5 +1,5 @@
-// The data paths of the accelerated FPGAs (page state machine, mass-storage stream) and
-// the OTP steps are not in this build yet: an operation that would take one is refused.
+// The data paths of the accelerated FPGAs (page state machine, mass-storage stream) are
+// not in this build yet: an operation that would take one is refused.
 #include "StdNand.h"
 #include "StdNandInternal.h"
 
@@ -14,9 +14,3 @@ int StdNand::Verify_SM(ImagePageInfo&) {
 int StdNand::PV_ZK(ImagePageInfo&, DEV_OP_E) {
   ENGINE_RAISE(ERR_NOT_SUPPORTED, "Program and Verify from mass storage are not supported");
 }
-
-int StdNand::ProgramOTP(ImagePageInfo&) { ENGINE_RAISE(ERR_NOT_SUPPORTED, "OTP areas are not supported"); }
-
-int StdNand::VerifyOTP(ImagePageInfo&) { ENGINE_RAISE(ERR_NOT_SUPPORTED, "OTP areas are not supported"); }
-
-int StdNand::ReadOTP(ImagePageInfo&) { ENGINE_RAISE(ERR_NOT_SUPPORTED, "OTP areas are not supported"); }
