@@ -175,6 +175,8 @@ int NANDHardwareAPI::Initialize(FlashProgAPI* host, bool legacyMode) {
 
   if (!LM_Phapi::m_initialized) LM_Phapi::Initialize();
   LM_Phapi::SetFPGAAccessWS(-1);
+  if (m_SMPresent) FPGARegisterTest();
+  ReadBitErrSettings();
   return 0;
 }
 
@@ -450,4 +452,8 @@ void NANDHardwareAPI::RestoreHWDefaults() {
   LM_Phapi::SetFPGAAccessWS(-1);
   m_flashapi_p->AccessTimingSet(0);
   if (m_ModeReg) bus::Write16(m_ModeReg, static_cast<uint16_t>(bus::Read16(m_ModeReg) & ~kModeLegacy));
+  if (m_SMPresent) {
+    SM_ResetSwitchMask();
+    SM_Clear();
+  }
 }

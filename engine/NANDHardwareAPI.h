@@ -25,6 +25,9 @@
 // The state machine's geometry and timing, filled by the engine (DeviceRecords.h).
 struct NAND_API_PARMS;
 
+// Test only: the self test's values back to their start (the module's test reset).
+void NANDHardwareAPITestReset();
+
 // 1 << (pin - 160) for the address-bus pins 160 to 191, else 0.
 constexpr uint32_t GetAdxRegValue(PIN_NAME_E pin) {
   return pin >= 160 && pin <= 191 ? uint32_t{1} << (pin - 160) : 0;
@@ -43,9 +46,11 @@ class NANDHardwareAPI {
   NANDHardwareAPI(const NANDHardwareAPI&) = delete;
   NANDHardwareAPI& operator=(const NANDHardwareAPI&) = delete;
 
-  // Register discovery and version recognition. Returns 1 for a null host, else 0.
-  // Raises ERR_CONFIG for a register or port the host has no address for, ERR_RUNTIME
-  // for an FPGA older than version 8, ERR_ASSERT for an obsolete revision.
+  // Register discovery, version recognition, the self tests of an accelerated FPGA and
+  // the bit-error settings. Returns 1 for a null host, else 0. Raises ERR_CONFIG for a
+  // register or port the host has no address for, ERR_RUNTIME for an FPGA older than
+  // version 8 or a bit-error setting out of range, ERR_ASSERT for an obsolete revision
+  // or a failed self test.
   int Initialize(FlashProgAPI* host, bool legacyMode);
 
   bool SpeedUpInstalled() const { return m_SMPresent; }
@@ -94,11 +99,13 @@ class NANDHardwareAPI {
   void ExtPinEnable(bool enable);
   void ExtPinSet(PIN_NAME_E pin, PIN_LEVEL_E level, uint8_t value);
 
-  // State-machine registers back to 0 and checked.
+  // State-machine registers back to 0, the machine reset, the external pins off, all
+  // checked (ERR_ASSERT).
   void SetFPGADefaults();
   // Legacy mode off, chip-select wait states and host access timing back to their
-  // defaults, the legacy mode bit cleared. Nothing without a host. An unknown board
-  // raises ERR_BOARD_TYPE on the way.
+  // defaults, the legacy mode bit cleared; with a state machine the bus taken back from
+  // it and the machine reset. Nothing without a host. An unknown board raises
+  // ERR_BOARD_TYPE on the way, a machine that does not reset ERR_ASSERT.
   void RestoreHWDefaults();
 
   [[noreturn]] void ExceptionThrow(uint32_t code, uint16_t line, const char* file, const char* message);
@@ -107,7 +114,15 @@ class NANDHardwareAPI {
   void FPGARegisterTest();
   void FPGATest_BRAM();
 
-  // The page state machine and the mass-storage stream.
+  // The page state machine and the mass-storage stream. Caller's contract: the bus is
+  // handed to the machine (SM_SetSwitchMask) before a start and taken back
+  // (SM_ResetSwitchMask, which raises nothing) before any processor-driven cycle; a
+  // start only after the previous result was taken. CopyData2BRAM stores byte n of
+  // the data as byte n of the buffer; a last partial word is padded with 0xFF.
+  // SM_ProgData_GetResult: 0, 0xFF for a machine that never finished, or
+  // (1 << d) | (0x10 << d) for DUTs that failed or stayed busy. SM_VerData_GetResult:
+  // the failing-DUT mask; an invalid compare result raises ERR_ASSERT. GetBitErrStatus
+  // adds each record's counts into errs[row][d] (rows below 16, saturating at 255).
   void SM_InitNandParameters(const NAND_API_PARMS* params);
   void SM_Clear();
   void SM_SetNandAddr(const uint32_t* addr, bool slot1);
@@ -190,6 +205,7 @@ class NANDHardwareAPI {
   uint32_t m_DataMask = 0;
   uint32_t m_Buf2OffsetField = 0;
   uint32_t m_ZKHalfSize = 0;
+  uint32_t m_PageWords = 0;  // the page the bit-error records belong to
 
  private:
   void SetControlBits(uint32_t mask, bool on) {
@@ -205,4 +221,11 @@ class NANDHardwareAPI {
   [[noreturn]] void RaiseF(uint32_t code, uint16_t line, const char* file, const char* format, ...)
       __attribute__((format(printf, 5, 6)));
   void RequireDUTSpecificCE(uint16_t line, const char* file);
+  // The state-machine half's helpers.
+  bool StreamingFPGA() const;
+  void ReadBitErrSettings();
+  void SetSMLength(uint32_t words, bool second);
+  void PulseSMReset();
+  uint32_t SMWaitIdle(int32_t polls);
+  uint32_t SMTimeoutMask(const char* op, uint32_t control);
 };

@@ -173,10 +173,12 @@ void NandInterface::Route() {
     route_chip_[routes_] = socket_[d].chip;
     ++routes_;
   }
+  if (share_) share_->SocketsRouted(active_);
 }
 
 void NandInterface::GangWrite(uint16_t value) {
   ++gang_writes_;
+  if (share_ && share_->ProcessorCycleRefused("gang write")) return;
   // The legacy adapter's data-pin drive puts the value on the bus without a strobe.
   if (LegacyMode() && (pin_ctrl_ & kPinCtrlDataDrive)) return;
   const bool cle = (control_ & cle_mask_) != 0;
@@ -195,6 +197,7 @@ void NandInterface::GangWrite(uint16_t value) {
 
 uint16_t NandInterface::GangRead() {
   ++gang_reads_;
+  if (share_ && share_->ProcessorCycleRefused("gang read")) return 0;
   if (LegacyMode() && (pin_ctrl_ & kPinCtrlDataDrive)) return 0;
   const bool cle = (control_ & cle_mask_) != 0;
   const bool ale = (control_ & ale_mask_) != 0;
@@ -225,8 +228,8 @@ bool NandInterface::Read(BusAddr a, Width w, uint32_t& value) {
       value = (active_ >> dut & 1) ? read_back_[dut] : 0xFFFF;
       return true;
     }
-    case addr::kCompareData: value = compare_; return true;
-    case addr::kCompareMask: value = mask_; return true;
+    case addr::kCompareData: value = regs_.StuckRead(a, compare_); return true;
+    case addr::kCompareMask: value = regs_.StuckRead(a, mask_); return true;
     default: return false;
   }
 }

@@ -80,6 +80,17 @@ namespace addr {
 constexpr BusAddr kPinRouting = kFpgaBase + 0xA0;
 }
 
+// Another master of the NAND bus (the page state machine): while it holds the bus the
+// processor's cycles must not reach the chips.
+class NandBusShare {
+ public:
+  virtual ~NandBusShare() = default;
+  // true: the processor's cycle is kept from the chips (the other master notes it).
+  virtual bool ProcessorCycleRefused(const char* cycle) = 0;
+  // The DUTs the ports reach were routed anew (register 6 or a socket).
+  virtual void SocketsRouted(uint32_t active) = 0;
+};
+
 class NandInterface final : public BusDevice, public SocketStatePort {
  public:
   static constexpr uint32_t kDuts = 4;
@@ -105,6 +116,11 @@ class NandInterface final : public BusDevice, public SocketStatePort {
   // by the ports at once. The host must use this port, not the register file's.
   uint32_t StateGet(uint32_t socket) override;
   void StateSet(uint32_t state, uint32_t socket) override;
+
+  // The other master of the bus, or null; it must outlive the interface or be unset.
+  void ShareBus(NandBusShare* other) { share_ = other; }
+  // DUT d's socket is on (register 6 bit 12 + d).
+  uint32_t ActiveDuts() const { return active_; }
 
   // Model view, no bus access.
   uint16_t ReadBack(uint32_t dut) const { return read_back_[dut]; }
@@ -172,6 +188,7 @@ class NandInterface final : public BusDevice, public SocketStatePort {
 
   uint64_t gang_writes_ = 0;
   uint64_t gang_reads_ = 0;
+  NandBusShare* share_ = nullptr;
 };
 
 }  // namespace sim

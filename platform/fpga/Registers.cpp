@@ -81,7 +81,7 @@ bool FpgaRegisters::Answers(const Def& def, Width w) {
 bool FpgaRegisters::Read(BusAddr a, Width w, uint32_t& value) {
   const Register* r = Find(a);
   if (!r || !Answers(r->def, w)) return false;
-  const uint32_t stored = r->on_read ? r->on_read(r->value) : r->value;
+  const uint32_t stored = StuckRead(a, r->on_read ? r->on_read(r->value) : r->value);
   value = ExtractLane(stored, Bytes(r->def.width), 0, w);
   return true;
 }
@@ -106,6 +106,14 @@ void FpgaRegisters::Set(BusAddr a, uint32_t value) {
     r->value = value & LaneMask(r->def.width);
   } else {
     Break("model write of an undefined register", a);
+  }
+}
+
+void FpgaRegisters::StickBits(BusAddr a, uint32_t mask, bool high) {
+  if (mask == 0) {
+    stuck_.erase(a);
+  } else {
+    stuck_[a] = Stuck{mask, high ? mask : 0};
   }
 }
 

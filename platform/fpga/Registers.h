@@ -78,6 +78,16 @@ class FpgaRegisters final : public BusDevice, public SocketStatePort {
   uint32_t Reg(uint32_t id) const { return Get(addr::FpgaReg(id)); }
   void SetReg(uint32_t id, uint32_t value) { Set(addr::FpgaReg(id), value); }
 
+  // Fault: the bits of `mask` read on the bus as `high` says, whatever the register holds
+  // (mask 0 mends them). Any address a model of the FPGA answers may carry stuck bits;
+  // models with storage of their own pass their reads through StuckRead.
+  void StickBits(BusAddr addr, uint32_t mask, bool high);
+  uint32_t StuckRead(BusAddr addr, uint32_t value) const {
+    if (stuck_.empty()) return value;
+    const auto it = stuck_.find(addr);
+    return it == stuck_.end() ? value : (value & ~it->second.mask) | it->second.level;
+  }
+
   // SocketStatePort: socket s (1-4) is on while register 6 bit 12 + (4 - s) is set.
   uint32_t StateGet(uint32_t socket) override;
   void StateSet(uint32_t state, uint32_t socket) override;
@@ -93,8 +103,12 @@ class FpgaRegisters final : public BusDevice, public SocketStatePort {
   const Register* Find(BusAddr addr) const;
   static bool Answers(const Def& def, Width w);
 
+  struct Stuck {
+    uint32_t mask, level;
+  };
   std::unordered_map<BusAddr, Register> regs_;
   std::vector<BusAddr> pages_;
+  std::unordered_map<BusAddr, Stuck> stuck_;
 };
 
 }  // namespace sim

@@ -170,6 +170,16 @@ bool Chip::Ready() const {
   return true;
 }
 
+Nanos Chip::ReadyAt() const {
+  if (!powered_ || absent_) return 0;
+  Nanos at = 0;
+  for (const Die& d : dies_) {
+    if (d.stuck) return UINT64_MAX;
+    at = std::max(at, d.busy_until);
+  }
+  return at;
+}
+
 bool Chip::DieReady(uint32_t die) const {
   if (die >= dies_.size() || !powered_ || absent_) return true;
   return !Busy(dies_[die]);

@@ -67,6 +67,9 @@ class Chip {
   // R/B#: true (high) when no die is busy; an unpowered or absent package reads high.
   bool Ready() const;
   bool DieReady(uint32_t die) const;
+  // When R/B# goes high, for a model that watches the pin: Now() or earlier when ready,
+  // UINT64_MAX while a die is stuck busy.
+  Nanos ReadyAt() const;
 
   // ---- faults -------------------------------------------------------------------
   // Adds a fault (checked as the config's are); returns its handle.

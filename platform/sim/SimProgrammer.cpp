@@ -44,6 +44,7 @@ SimProgrammer::SimProgrammer(const ProgrammerConfig& config) {
   board_ = std::make_unique<Board>(config.board);
   registers_ = std::make_unique<FpgaRegisters>(config.fpga);
   nand_ = std::make_unique<NandInterface>(*registers_, config.adapter);
+  sm_ = std::make_unique<PageStateMachine>(*registers_, *nand_, config.fpga);
   for (uint32_t socket = 1; socket <= kSockets; ++socket) {
     const std::optional<nand::ChipConfig>& chip = config.sockets[socket - 1];
     if (!chip) continue;
@@ -67,6 +68,7 @@ SimProgrammer::~SimProgrammer() {
   // The host takes its socket states back before the interface goes; the interface
   // lets go of the chips before they go.
   host_->SetSocketStatePort(nullptr);
+  sm_.reset();
   nand_.reset();
   for (auto& chip : chips_) chip.reset();
   host_->SetMassStorageHandler(nullptr);

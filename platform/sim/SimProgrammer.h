@@ -28,6 +28,7 @@
 
 #include "board/Board.h"
 #include "fpga/NandInterface.h"
+#include "fpga/PageStateMachine.h"
 #include "fpga/Registers.h"
 #include "host/HostConfig.h"
 #include "host/ModuleLink.h"
@@ -66,6 +67,7 @@ class SimProgrammer {
   Board& BoardModel() { return *board_; }
   FpgaRegisters& Registers() { return *registers_; }
   NandInterface& Nand() { return *nand_; }
+  PageStateMachine& StateMachine() { return *sm_; }
   // The chip in socket 1-4, or null for an empty socket.
   nand::Chip* SocketChip(uint32_t socket) { return chips_.at(socket - 1).get(); }
   ImageStream& Stream() { return *stream_; }
@@ -84,6 +86,7 @@ class SimProgrammer {
   std::unique_ptr<Board> board_;
   std::unique_ptr<FpgaRegisters> registers_;
   std::unique_ptr<NandInterface> nand_;
+  std::unique_ptr<PageStateMachine> sm_;
   std::array<std::unique_ptr<nand::Chip>, kSockets> chips_;
   std::unique_ptr<ImageStream> stream_;
   std::unique_ptr<StreamHost> stream_host_;

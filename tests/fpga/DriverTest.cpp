@@ -31,61 +31,74 @@ class DriverTest : public FpgaTest {
   }
 };
 
-TEST_F(DriverTest, VersionsDecideWhatTheInterfaceOffers) {
-  const std::string kOld = "I expect to see a standard FPGA version 8 or higher, but this is version 0x7\n";
-  struct Case {
-    uint32_t version, revision;
-    uint32_t code;  // 0: accepted
-    const char* message;
-    bool sm, dut_ce, zk;
-    uint32_t rev, zk_rev;
-    Lines log;    // after the version line
-    Lines trace;  // after the version line and the log
-  } cases[] = {
-      {0x0007, 0, ERR_RUNTIME, "wrong FPGA version", false, false, false, 0, 0, {kOld}, {}},
-      {0x0008, 0, 0, "", false, false, false, 0, 0, {"Using standard FPGA (0x8)\n"}, {}},
-      {0x0FFF, 9, 0, "", false, false, false, 9, 0, {"Using standard FPGA (0xFFF)\n"}, {}},
-      {0xF019, 1, 0, "", false, false, false, 1, 0, {"Using Nandx16 TSOP FPGA (0xF019)\n"}, {}},
-      {0xF110, 2, ERR_ASSERT, "obsolete FPGA revision 0x2", false, false, false, 2, 0,
-       {"Using Nand accelerated FPGA (0xF110; revision 2)\n"}, {"obsolete FPGA revision 0x2"}},
-      {0xF110, 3, 0, "", true, false, false, 3, 0, {"Using Nand accelerated FPGA (0xF110; revision 3)\n"}, {}},
-      {0xF111, 5, 0, "", true, true, false, 5, 0, {"Using Nand accelerated FPGA (0xF111; revision 5)\n"}, {}},
-      {0xF116, 2, 0, "", true, false, false, 2, 0, {"Using Nand accelerated FPGA (0xF116; revision 2)\n"}, {}},
-      {0xF112, 1, ERR_ASSERT, "obsolete FPGA revision 0x1", true, false, false, 0, 1,
-       {"Using Nand-ZK FPGA (0xF112; revision 1)\n"}, {"obsolete FPGA revision 0x1"}},
-      {0xF112, 2, 0, "", true, false, true, 0, 2, {"Using Nand-ZK FPGA (0xF112; revision 2)\n"}, {}},
-      {0xF117, 0, 0, "", true, false, true, 0, 0, {"Using Nand-ZK FPGA (0xF117; revision 0)\n"}, {}},
-      {0xF113, 4, 0, "", false, false, false, 4, 0, {}, {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << std::hex << c.version << " revision " << c.revision);
-    sim::ProgrammerConfig config = Fpga(c.version, c.revision);
-    config.board.or3_bit15 = false;  // no patch line from the wait states
-    Build(config);
-    sim::trace::Clear();
-    const std::optional<HostAbort> abort = Init();
-    EXPECT_EQ(abort ? abort->code : 0u, c.code);
-    if (abort) {
-      EXPECT_EQ(abort->message, c.message);
-    }
-    EXPECT_EQ(api_->SpeedUpInstalled(), c.sm);
-    EXPECT_EQ(api_->IsDUTSpecificCESupported(), c.dut_ce);
-    EXPECT_EQ(api_->IsZKSupported(), c.zk);
-    EXPECT_EQ(api_->m_FPGAVersion, c.version);
-    EXPECT_EQ(api_->m_Revision, c.rev);
-    EXPECT_EQ(api_->m_ZKRevision, c.zk_rev);
+const char* const kOld = "I expect to see a standard FPGA version 8 or higher, but this is version 0x7\n";
+struct VersionCase {
+  uint32_t version, revision;
+  uint32_t code;  // 0: accepted
+  const char* message;
+  bool sm, dut_ce, zk;
+  uint32_t rev, zk_rev;
+  Lines log;    // after the version line
+  Lines trace;  // after the version line and the log
+};
 
-    char first[64];
-    std::snprintf(first, sizeof first, "FPGA version (0x%X; revision %u)\n", c.version, c.revision);
-    Lines log{first};
-    log.insert(log.end(), c.log.begin(), c.log.end());
-    EXPECT_EQ(Host().EventLog(), log);
-    Lines trace;
-    for (const std::string& line : log) trace.push_back(line.substr(0, line.size() - 1));
-    trace.insert(trace.end(), c.trace.begin(), c.trace.end());
-    EXPECT_EQ(sim::trace::Lines(), trace);
+const VersionCase kVersionCases[] = {
+    {0x0007, 0, ERR_RUNTIME, "wrong FPGA version", false, false, false, 0, 0, {kOld}, {}},
+    {0x0008, 0, 0, "", false, false, false, 0, 0, {"Using standard FPGA (0x8)\n"}, {}},
+    {0x0FFF, 9, 0, "", false, false, false, 9, 0, {"Using standard FPGA (0xFFF)\n"}, {}},
+    {0xF019, 1, 0, "", false, false, false, 1, 0, {"Using Nandx16 TSOP FPGA (0xF019)\n"}, {}},
+    {0xF110, 2, ERR_ASSERT, "obsolete FPGA revision 0x2", false, false, false, 2, 0,
+     {"Using Nand accelerated FPGA (0xF110; revision 2)\n"}, {"obsolete FPGA revision 0x2"}},
+    {0xF110, 3, 0, "", true, false, false, 3, 0, {"Using Nand accelerated FPGA (0xF110; revision 3)\n"}, {}},
+    {0xF111, 5, 0, "", true, true, false, 5, 0, {"Using Nand accelerated FPGA (0xF111; revision 5)\n"}, {}},
+    {0xF116, 2, 0, "", true, false, false, 2, 0, {"Using Nand accelerated FPGA (0xF116; revision 2)\n"}, {}},
+    {0xF112, 1, ERR_ASSERT, "obsolete FPGA revision 0x1", true, false, false, 0, 1,
+     {"Using Nand-ZK FPGA (0xF112; revision 1)\n"}, {"obsolete FPGA revision 0x1"}},
+    {0xF112, 2, 0, "", true, false, true, 0, 2, {"Using Nand-ZK FPGA (0xF112; revision 2)\n"}, {}},
+    {0xF117, 0, 0, "", true, false, true, 0, 0, {"Using Nand-ZK FPGA (0xF117; revision 0)\n"}, {}},
+    {0xF113, 4, 0, "", false, false, false, 4, 0, {}, {}},
+};
+
+class VersionTest : public DriverTest, public testing::WithParamInterface<VersionCase> {};
+
+// One case per test: an accelerated FPGA's self tests cost about 10 M bus accesses.
+TEST_P(VersionTest, DecidesWhatTheInterfaceOffers) {
+  const VersionCase& c = GetParam();
+  sim::ProgrammerConfig config = Fpga(c.version, c.revision);
+  config.board.or3_bit15 = false;  // no patch line from the wait states
+  Build(config);
+  sim::trace::Clear();
+  const std::optional<HostAbort> abort = Init();
+  EXPECT_EQ(abort ? abort->code : 0u, c.code);
+  if (abort) {
+    EXPECT_EQ(abort->message, c.message);
   }
+  EXPECT_EQ(api_->SpeedUpInstalled(), c.sm);
+  EXPECT_EQ(api_->IsDUTSpecificCESupported(), c.dut_ce);
+  EXPECT_EQ(api_->IsZKSupported(), c.zk);
+  EXPECT_EQ(api_->m_FPGAVersion, c.version);
+  EXPECT_EQ(api_->m_Revision, c.rev);
+  EXPECT_EQ(api_->m_ZKRevision, c.zk_rev);
+
+  char first[64];
+  std::snprintf(first, sizeof first, "FPGA version (0x%X; revision %u)\n", c.version, c.revision);
+  Lines log{first};
+  log.insert(log.end(), c.log.begin(), c.log.end());
+  EXPECT_EQ(Host().EventLog(), log);
+  Lines trace;
+  for (const std::string& line : log) trace.push_back(line.substr(0, line.size() - 1));
+  trace.insert(trace.end(), c.trace.begin(), c.trace.end());
+  // An accelerated FPGA that is accepted tests itself.
+  if (c.sm && c.code == 0) trace.insert(trace.end(), {"FPGARegisterTest", "FPGATest_BRAM"});
+  EXPECT_EQ(sim::trace::Lines(), trace);
 }
+
+INSTANTIATE_TEST_SUITE_P(Versions, VersionTest, testing::ValuesIn(kVersionCases),
+                         [](const testing::TestParamInfo<VersionCase>& info) {
+                           char name[32];
+                           std::snprintf(name, sizeof name, "v%X_r%u", info.param.version, info.param.revision);
+                           return std::string(name);
+                         });
 
 TEST_F(DriverTest, StateMachineAddressesLandOnTheAddressMap) {
   struct Case {
@@ -168,31 +181,38 @@ TEST_F(DriverTest, InitPinsRoutesWhatTheFpgaCan) {
        0x8000000, 0x2, 0x400000, 0xF800},
       {"this build, state machine", 0xF116, 5, false, kCe, kWe, kOe, kAle, kCle, 0, "", 0x10000000, 0x20000000,
        0x38000000, 0x2, 0xE400000, 0xF800},
-      {"state machine, 178 and 177", 0xF110, 3, false, kCe, PIN_WE_6, PIN_OE_9, PIN_ALE_178, PIN_CLE_177, 0, "",
+      {"state machine, 178 and 177", 0xF116, 5, false, kCe, PIN_WE_6, PIN_OE_9, PIN_ALE_178, PIN_CLE_177, 0, "",
        0x40000, 0x20000, 0x60000, 0x3, 0, 0xFFFF},
-      {"state machine, ALE 190", 0xF117, 0, false, kCe, PIN_WE_186, kOe, PIN_ALE_190, kCle, 0, "", 0x40000000,
+      {"state machine, ALE 190", 0xF116, 5, false, kCe, PIN_WE_186, kOe, PIN_ALE_190, kCle, 0, "", 0x40000000,
        0x20000000, 0x6C000000, 0, 0x2C400000, 0xF900},
+      {"ALE 161 with a state machine", 0xF116, 5, false, kCe, kWe, kOe, static_cast<P>(161), kCle,
+       ERR_NOT_SUPPORTED, "unsupported setting for ALE pin", 0, 0, 0, 0, 0, 0},
+      {"CLE 178 with a state machine", 0xF116, 5, false, kCe, kWe, kOe, kAle, PIN_ALE_178, ERR_NOT_SUPPORTED,
+       "unsupported setting for CLE pin", 0, 0, 0, 0, 0, 0},
       {"WE 186, OE 5, ALE 161", 0x0008, 0, false, kCe, PIN_WE_186, PIN_OE_5, static_cast<P>(161), kCle, 0, "", 0x2,
        0x20000000, 0x4000000, 0x1, 0, 0xFD00},
       {"legacy", 0x0008, 0, true, kCe, PIN_LEGACY_WE, PIN_LEGACY_OE, PIN_LEGACY_ALE, PIN_LEGACY_CLE, 0, "", 0x20,
        0x10, 0xF0, 0, 0, 0xFFFF},
       {"OE 6", 0x0008, 0, false, kCe, kWe, PIN_WE_6, kAle, kCle, ERR_NOT_SUPPORTED, "unsupported setting for OE pin", 0, 0, 0, 0, 0, 0},
       {"WE 5", 0x0008, 0, false, kCe, PIN_OE_5, kOe, kAle, kCle, ERR_NOT_SUPPORTED, "unsupported setting for WE pin", 0, 0, 0, 0, 0, 0},
-      {"ALE 161 with a state machine", 0xF110, 3, false, kCe, kWe, kOe, static_cast<P>(161), kCle,
-       ERR_NOT_SUPPORTED, "unsupported setting for ALE pin", 0, 0, 0, 0, 0, 0},
-      {"CLE 178 with a state machine", 0xF110, 3, false, kCe, kWe, kOe, kAle, PIN_ALE_178, ERR_NOT_SUPPORTED,
-       "unsupported setting for CLE pin", 0, 0, 0, 0, 0, 0},
       {"CLE off the address bus", 0x0008, 0, false, kCe, kWe, kOe, kAle, PIN_UNUSED, ERR_NOT_SUPPORTED,
        "unsupported setting for CLE pin", 0, 0, 0, 0, 0, 0},
       {"legacy with this build's CLE", 0x0008, 0, true, kCe, PIN_LEGACY_WE, PIN_LEGACY_OE, PIN_LEGACY_ALE, kCle,
        ERR_ASSERT, nullptr, 0, 0, 0, 0, 0, 0},
   };
+  // Cases on the same FPGA share one driver: the state machine's self tests are costly.
+  std::string built;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    sim::ProgrammerConfig config = Fpga(c.version, c.revision);
-    if (c.legacy) config.adapter = {PIN_LEGACY_CLE, PIN_LEGACY_ALE, 16};
-    Build(config);
-    NANDHardwareAPI& api = Driver(c.legacy);
+    const std::string fpga = std::to_string(c.version) + "/" + std::to_string(c.revision) + (c.legacy ? "L" : "");
+    if (fpga != built) {
+      sim::ProgrammerConfig config = Fpga(c.version, c.revision);
+      if (c.legacy) config.adapter = {PIN_LEGACY_CLE, PIN_LEGACY_ALE, 16};
+      Build(config);
+      Driver(c.legacy);
+      built = fpga;
+    }
+    NANDHardwareAPI& api = *api_;
     bus::Write32(addr::FpgaReg(21), 0xFFFF00AB);
     bus::Write32(addr::FpgaReg(4), 0xFFFFFFF0);
     const std::size_t calls = Host().Calls().size();
