@@ -231,13 +231,25 @@ void PageStateMachine::Start(RunKind kind, bool add_to_results) {
     ClearBitErrors();
   }
   ++(kind == RunKind::kProgram ? programs_ : compares_);
-  Schedule(Step::kCommand, clock::Now() + Cycles(1));
+  Rebase(clock::Now());
+  Schedule(Step::kCommand, After(1));
 }
 
 // ---- the run ---------------------------------------------------------------------------
 
 clock::Nanos PageStateMachine::Cycles(uint64_t n) const {
   return n * (kCycleNs * 48 + uint64_t{run_.wait_states} * 1000) / 48;
+}
+
+clock::Nanos PageStateMachine::After(uint64_t n) {
+  // Counted from the last fixed point, so that fractions of a cycle do not add up.
+  run_.cycles_since += n;
+  return run_.base + Cycles(run_.cycles_since);
+}
+
+void PageStateMachine::Rebase(clock::Nanos at) {
+  run_.base = at;
+  run_.cycles_since = 0;
 }
 
 void PageStateMachine::Schedule(Step step, clock::Nanos at) {
@@ -256,7 +268,7 @@ void PageStateMachine::Fire() {
       CommandCycle(run_.duts, run_.kind == RunKind::kProgram ? kCmdProgram : kCmdRead);
       run_.index = 0;
       if (run_.cycles > 0) {
-        Schedule(Step::kAddress, now + Cycles(1));
+        Schedule(Step::kAddress, After(1));
       } else {
         AfterAddress(now);
       }
@@ -264,7 +276,7 @@ void PageStateMachine::Fire() {
     case Step::kAddress:
       AddressCycle(run_.index);
       if (++run_.index < run_.cycles) {
-        Schedule(Step::kAddress, now + Cycles(1));
+        Schedule(Step::kAddress, After(1));
       } else {
         AfterAddress(now);
       }
@@ -275,7 +287,7 @@ void PageStateMachine::Fire() {
       return;
     case Step::kData:
       DataBurst();
-      Schedule(Step::kConfirm, now + Cycles(run_.words));
+      Schedule(Step::kConfirm, After(run_.words));
       return;
     case Step::kConfirm:
       CommandCycle(run_.duts, kCmdProgramConfirm);
@@ -286,21 +298,21 @@ void PageStateMachine::Fire() {
       return;
     case Step::kStatusCommand:
       CommandCycle(run_.duts & ~failed_, kCmdStatus);
-      Schedule(Step::kStatusRead, now + Cycles(1));
+      Schedule(Step::kStatusRead, After(1));
       return;
     case Step::kStatusRead:
       StatusRead();
       if (run_.verify_after) {
         run_.verify_after = false;
         run_.kind = RunKind::kCompare;
-        Schedule(Step::kCommand, now + Cycles(1));
+        Schedule(Step::kCommand, After(1));
       } else {
-        Schedule(Step::kDone, now + Cycles(1));
+        Schedule(Step::kDone, After(1));
       }
       return;
     case Step::kCompareData:
       CompareBurst();
-      Schedule(Step::kDone, now + Cycles(run_.words));
+      Schedule(Step::kDone, After(run_.words));
       return;
     case Step::kDone:
       if (run_.stuck) stuck_holds_ = true;
@@ -311,18 +323,19 @@ void PageStateMachine::Fire() {
 
 void PageStateMachine::AfterAddress(clock::Nanos now) {
   if (run_.kind == RunKind::kProgram) {
-    Schedule(Step::kData, now + Cycles(1));
+    Schedule(Step::kData, After(1));
   } else if (run_.read_confirm) {
-    Schedule(Step::kReadConfirm, now + Cycles(1));
+    Schedule(Step::kReadConfirm, After(1));
   } else {
     StartWait(now);
   }
 }
 
+
 void PageStateMachine::StartWait(clock::Nanos now) {
   run_.waiting = run_.duts & ~failed_;
   run_.deadline = now + kBusyLimitNs;
-  const clock::Nanos first = now + Cycles(1) + Clocks48(regs_.Get(sm_reg::kBusyWait));
+  const clock::Nanos first = After(1) + Clocks48(regs_.Get(sm_reg::kBusyWait));
   Schedule(Step::kWaitReady, std::max(first, NextReadyCheck()));
 }
 
@@ -347,7 +360,8 @@ void PageStateMachine::WaitReady(clock::Nanos now) {
   // A chip still busy at the limit is left failed.
   failed_ |= run_.waiting;
   run_.waiting = 0;
-  Schedule(run_.kind == RunKind::kProgram ? Step::kStatusCommand : Step::kCompareData, now + Cycles(1));
+  Rebase(now);
+  Schedule(run_.kind == RunKind::kProgram ? Step::kStatusCommand : Step::kCompareData, After(1));
 }
 
 void PageStateMachine::CommandCycle(uint32_t duts, uint8_t value) {

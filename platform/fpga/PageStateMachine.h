@@ -171,6 +171,8 @@ class PageStateMachine final : public BusDevice, public NandBusShare {
     Step step = Step::kCommand;
     uint32_t index = 0;
     clock::Nanos deadline = 0;
+    clock::Nanos base = 0;      // the machine's cycles count from here
+    uint64_t cycles_since = 0;
   };
 
   void DefineRegisters();
@@ -183,6 +185,8 @@ class PageStateMachine final : public BusDevice, public NandBusShare {
 
   // The run's steps.
   clock::Nanos Cycles(uint64_t n) const;
+  clock::Nanos After(uint64_t n);
+  void Rebase(clock::Nanos at);
   void Schedule(Step step, clock::Nanos at);
   void Fire();
   void AfterAddress(clock::Nanos now);
