@@ -111,8 +111,8 @@ TEST_F(DriverTest, StateMachineAddressesLandOnTheAddressMap) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << c.version);
-    Build(Fpga(c.version, c.revision));
-    NANDHardwareAPI& api = Driver();
+    NANDHardwareAPI& api = c.version == 0x0008 ? (Build(Fpga(c.version, c.revision)), Driver())
+                                               : DriverWithoutMemoryTest(Fpga(c.version, c.revision));
     EXPECT_EQ(api.m_FPGA_BRAM_p, c.page0);
     EXPECT_EQ(api.m_FPGA_BRAM3_p, c.page1);
     EXPECT_EQ(api.m_BIT_ERR_RECORD_p, c.records);
@@ -200,7 +200,7 @@ TEST_F(DriverTest, InitPinsRoutesWhatTheFpgaCan) {
       {"legacy with this build's CLE", 0x0008, 0, true, kCe, PIN_LEGACY_WE, PIN_LEGACY_OE, PIN_LEGACY_ALE, kCle,
        ERR_ASSERT, nullptr, 0, 0, 0, 0, 0, 0},
   };
-  // Cases on the same FPGA share one driver: the state machine's self tests are costly.
+  // Cases on the same FPGA share one driver.
   std::string built;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -208,8 +208,12 @@ TEST_F(DriverTest, InitPinsRoutesWhatTheFpgaCan) {
     if (fpga != built) {
       sim::ProgrammerConfig config = Fpga(c.version, c.revision);
       if (c.legacy) config.adapter = {PIN_LEGACY_CLE, PIN_LEGACY_ALE, 16};
-      Build(config);
-      Driver(c.legacy);
+      if (config.fpga.version == 0xF116) {
+        DriverWithoutMemoryTest(config);
+      } else {
+        Build(config);
+        Driver(c.legacy);
+      }
       built = fpga;
     }
     NANDHardwareAPI& api = *api_;
@@ -260,8 +264,7 @@ TEST_F(DriverTest, LegacyPinsTakeTheFpgaIntoLegacyMode) {
 }
 
 TEST_F(DriverTest, ExternalPinsOnDutSpecificChipEnables) {
-  Build(Fpga(0xF110, 5));
-  NANDHardwareAPI& api = Driver();
+  NANDHardwareAPI& api = DriverWithoutMemoryTest(Fpga(0xF110, 5));
   const BusAddr flags = addr::FpgaReg(5), out = addr::FpgaReg(27);
   bus::Write16(flags, 0x8024);
   api.ExtPinEnable(true);
@@ -294,8 +297,8 @@ TEST_F(DriverTest, ExternalPinsOnDutSpecificChipEnables) {
 
   // Revision 4 has no DUT-specific chip enables.
   for (const auto& [version, revision] : {std::pair{0xF110u, 4u}, {0x0008u, 9u}}) {
-    Build(Fpga(version, revision));
-    NANDHardwareAPI& old = Driver();
+    NANDHardwareAPI& old =
+        version == 0x0008 ? (Build(Fpga(version, revision)), Driver()) : DriverWithoutMemoryTest(Fpga(version, revision));
     for (const std::function<void()>& call : std::vector<std::function<void()>>{
              [&] { old.ExtPinEnable(true); }, [&] { old.ExtPinSet(static_cast<PIN_NAME_E>(225), PIN_HIGH, 1); }}) {
       const std::optional<HostAbort> abort = Raised(call);

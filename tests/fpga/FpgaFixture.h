@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ByteOrder.h"
+#include "ErrorCodes.h"
 #include "NANDHardwareAPI.h"
 #include "board/AddressMap.h"
 #include "bus/Bus.h"
@@ -48,6 +49,17 @@ class FpgaTest : public shell_test::ShellTest {
   NANDHardwareAPI& Driver(bool legacy = false) {
     api_ = NANDHardwareAPI::CreateObj();
     EXPECT_EQ(api_->Initialize(&Host(), legacy), 0);
+    return *api_;
+  }
+  // The driver on an accelerated FPGA without the costly part of Initialize, its memory
+  // self test (about 10 M bus accesses): the host refuses the test its work buffer, so
+  // Initialize stops there ("No Enough Memory!") with every earlier step done.
+  NANDHardwareAPI& DriverWithoutMemoryTest(sim::ProgrammerConfig config) {
+    config.host.mem_fail_call = 1;
+    Build(config);
+    api_ = NANDHardwareAPI::CreateObj();
+    const std::optional<HostAbort> abort = Raised([&] { api_->Initialize(&Host(), false); });
+    EXPECT_TRUE(abort && abort->code == ERR_RUNTIME && abort->message == "No Enough Memory!");
     return *api_;
   }
   // Driver with this build's pins, the chips powered and enabled.

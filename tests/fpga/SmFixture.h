@@ -27,7 +27,10 @@ sim::nand::Fault ChipFault(sim::nand::FaultKind kind, uint32_t block, uint32_t p
 
 class SmTest : public FpgaTest {
  public:
+  using FpgaTest::ChipOfDut;
   using FpgaTest::Host;
+  using FpgaTest::Regs;
+  sim::Board& BoardModel() { return programmer_->BoardModel(); }
   sim::PageStateMachine& Sm() { return programmer_->StateMachine(); }
 
   // The programmer with its chips powered and enabled, and no driver.
