@@ -51,7 +51,7 @@ constexpr uint32_t kMaxBitErrRecords = 255;
 constexpr uint32_t kSectorRows = 16;
 
 // The register self test's values; they move on with every round for the module's life.
-constexpr uint16_t kRegTestSeed[11] = {0x1234, 0x0000, 0xFFFF, 0x5555, 0xAA55, 0x55AA,
+constexpr uint16_t kRegTestStart[11] = {0x1234, 0x0000, 0xFFFF, 0x5555, 0xAA55, 0x55AA,
                                        0x00FF, 0xFF00, 0xABCD, 0xDEAD, 0xBEEF};
 uint16_t g_RegTestTable[11] = {0x1234, 0x0000, 0xFFFF, 0x5555, 0xAA55, 0x55AA,
                                0x00FF, 0xFF00, 0xABCD, 0xDEAD, 0xBEEF};
@@ -81,7 +81,7 @@ inline uint32_t WorkWord(const uint8_t* buf, uint32_t k) { return LoadBE32(buf +
 }  // namespace
 
 void NANDHardwareAPITestReset() {
-  for (unsigned i = 0; i < 11; ++i) g_RegTestTable[i] = kRegTestSeed[i];
+  for (unsigned i = 0; i < 11; ++i) g_RegTestTable[i] = kRegTestStart[i];
 }
 
 bool NANDHardwareAPI::StreamingFPGA() const { return m_FPGAVersion == 0xF112 || m_FPGAVersion == 0xF117; }
