@@ -30,6 +30,7 @@ class ScenarioTest : public RunnerTest {
   static std::string Blocks(const std::string& bytes, std::size_t first, std::size_t count) {
     return bytes.substr(first * kBlockBytes, count * kBlockBytes);
   }
+  static bool AllErased(const std::string& bytes) { return bytes.find_first_not_of('\xFF') == std::string::npos; }
   // The summary's row of one operation, as its cells.
   std::vector<std::string> Row(const std::string& label) {
     const std::string summary = Out("summary.txt");
@@ -50,6 +51,35 @@ class ScenarioTest : public RunnerTest {
     return row.size() < 4 ? row : std::vector<std::string>(row.end() - 4, row.end());
   }
 };
+
+TEST_F(ScenarioTest, ARoundTripOnFreshChipsLeavesTheImageOnEverySocket) {
+  Job("[job]\n"
+      "image = \"pattern:3\"\n"
+      "operations = [\"Initialize\", \"PowerUp\", \"IDCheck\", \"Erase\", \"BlankCheck\", \"Program\", \"Verify\",\n"
+      "              \"Read\", \"PowerDown\"]\n"
+      "window = 2\n"
+      "dump-blocks = 5\n"
+      "[host]\n"
+      "erase-sectors = [\"0-4\"]\n"
+      "program-sectors = [\"0-4\"]\n"
+      "[settings]\n"
+      "\"Bad block handling type\" = 1\n");
+  const Outcome o = Run({"run", "job.toml"});
+  EXPECT_EQ(o.exit_code, 0) << o.out << o.err;
+  const std::string image = Out("image.bin");
+  ASSERT_EQ(image.size(), 3 * kBlockBytes);
+  for (int s = 1; s <= 4; ++s) {
+    SCOPED_TRACE(s);
+    const std::string dump = Out(Name("socket", s, ".dump"));
+    ASSERT_EQ(dump.size(), 5 * kBlockBytes);
+    EXPECT_TRUE(Blocks(dump, 0, 3) == image);
+    EXPECT_TRUE(AllErased(Blocks(dump, 3, 2)));
+    EXPECT_TRUE(Out(Name("read-socket", s, ".bin")) == image);
+  }
+  EXPECT_EQ(Out("reports.log"), "");
+  EXPECT_NE(Out("summary.txt").find("exit 0: every operation succeeded on every socket in use\n"), std::string::npos);
+  EXPECT_EQ(Out("summary.txt").find("warning:"), std::string::npos) << Out("summary.txt");  // memory balanced, ...
+}
 
 TEST_F(ScenarioTest, FactoryBadBlocksAreSkippedPerSocketAndKeepTheirMarks) {
   Job("[job]\n"
