@@ -9,6 +9,12 @@ const char* const kProcessor = "0x0008/0";
 
 const std::vector<std::string> kSixBlocks{"job.image=\"pattern:6\"", "job.dump-blocks=7"};
 
+// Erase and BlankCheck before Program, over the first eleven blocks only.
+const std::vector<std::string> kErased{
+    "job.operations=[\"Initialize\", \"PowerUp\", \"IDCheck\", \"Erase\", \"BlankCheck\", \"Program\", \"Verify\", "
+    "\"Read\", \"PowerDown\"]",
+    "host.erase-sectors=[\"0-10\"]", "host.program-sectors=[\"0-10\"]"};
+
 std::vector<std::string> With(std::vector<std::string> sets, const std::vector<std::string>& more) {
   sets.insert(sets.end(), more.begin(), more.end());
   return sets;
@@ -101,13 +107,36 @@ std::vector<JobCase> Rows() {
       r.no_read = {3};
       rows.push_back(r);
     }
-    for (const char* op : {"Program", "Verify", "Read"}) {
+    {
+      JobCase r = Row("erase fail answered go on", path);
+      r.sets = With(kErased, {"socket4.erase-fail=[9]"});
+      r.exit_code = 1;
+      r.reports = {"Erase  ERASE (2)  mask 0x01 (socket 4)  address 9/0 (0x00009000)"};
+      r.results = {{"Erase", "ALG_OK (0)"}, {"BlankCheck", "ALG_OK (0)"}, {"Program", "ALG_OK (0)"}};
+      r.sockets = {{"Erase", {"ok", "ok", "ok", "ERASE 9/0"}}};
+      r.programmed = {1, 2, 3};
+      r.faulty = 4;
+      rows.push_back(r);
+    }
+    {
+      JobCase r = Row("erase fail answered stop", path);
+      r.sets = With(kErased, {"socket4.erase-fail=[9]", "host.on-failure=\"stop\""});
+      r.exit_code = 1;
+      r.reports = {"Erase  ERASE (2)  mask 0x01 (socket 4)  address 9/0 (0x00009000)"};
+      r.results = {{"Erase", "ALG_ERASE_FAIL (10)"}, {"BlankCheck", "skipped"}, {"PowerDown", "done"}};
+      r.erased = {1, 2, 3};
+      r.faulty = 4;
+      rows.push_back(r);
+    }
+    for (const char* op : {"Erase", "BlankCheck", "Program", "Verify", "Read"}) {
       JobCase r = Row(std::string("stop request in ") + op, path);
-      r.sets = {std::string("host.stop=\"") + op + ":2\""};
+      r.sets = With(kErased, {std::string("host.stop=\"") + op + ":2\""});
       r.exit_code = 1;
       r.results = {{op == std::string("Read") ? "Read socket 1" : op, "ALG_STOPPED (1)"}, {"PowerDown", "done"}};
-      if (op == std::string("Program")) r.warnings = {"warning: image blocks no Program asked about: 1-2"};
-      else r.programmed = {1, 2, 3, 4};
+      const std::string stopped(op);
+      if (stopped == "Program") r.warnings = {"warning: image blocks no Program asked about: 1-2"};
+      if (stopped == "Erase" || stopped == "BlankCheck") r.erased = {1, 2, 3, 4};
+      if (stopped == "Verify" || stopped == "Read") r.programmed = {1, 2, 3, 4};
       rows.push_back(r);
     }
   }
