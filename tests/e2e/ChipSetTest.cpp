@@ -10,11 +10,6 @@ std::vector<std::string> Makers(const char* m1, const char* m2, const char* m3, 
           std::string("socket4.maker=") + m4};
 }
 
-std::vector<std::string> With(std::vector<std::string> sets, const std::vector<std::string>& more) {
-  sets.insert(sets.end(), more.begin(), more.end());
-  return sets;
-}
-
 const std::vector<std::string> kAllOk{"ok", "ok", "ok", "ok"};
 const std::vector<std::string> kAllOff{"off", "off", "off", "off"};
 

@@ -82,6 +82,11 @@ struct JobCase {
   std::vector<int> no_read;     // sockets without a Read file
 };
 std::ostream& operator<<(std::ostream& out, const JobCase& row);
+// The --set values of sets followed by more.
+inline std::vector<std::string> With(std::vector<std::string> sets, const std::vector<std::string>& more) {
+  sets.insert(sets.end(), more.begin(), more.end());
+  return sets;
+}
 inline JobCase Row(std::string name, std::string fpga) {
   JobCase row;
   row.name = std::move(name);

@@ -15,11 +15,6 @@ const std::vector<std::string> kErased{
     "\"Read\", \"PowerDown\"]",
     "host.erase-sectors=[\"0-10\"]", "host.program-sectors=[\"0-10\"]"};
 
-std::vector<std::string> With(std::vector<std::string> sets, const std::vector<std::string>& more) {
-  sets.insert(sets.end(), more.begin(), more.end());
-  return sets;
-}
-
 std::vector<JobCase> Rows() {
   std::vector<JobCase> rows;
   for (const char* path : {kProcessor}) {
