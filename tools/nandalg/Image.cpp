@@ -53,11 +53,4 @@ std::vector<uint8_t> LoadImage(const ImageSpec& def, const sim::nand::Geometry& 
   return bytes;
 }
 
-std::vector<uint8_t> PaddedBlocks(const std::vector<uint8_t>& image, uint32_t block_bytes) {
-  const std::size_t blocks = (image.size() + block_bytes - 1) / block_bytes;
-  std::vector<uint8_t> padded(blocks * block_bytes, 0xFF);
-  std::copy(image.begin(), image.end(), padded.begin());
-  return padded;
-}
-
 }  // namespace runner

@@ -1,5 +1,4 @@
-// The job's image: read from its file or generated from a pattern, and the image
-// blocks the windows walk (the last block padded with 0xFF).
+// The job's image: read from its file or generated from a pattern.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +15,5 @@ std::vector<uint8_t> PatternImage(const sim::nand::Geometry& g, uint32_t blocks,
 
 // Throws std::runtime_error naming the file when it cannot be read.
 std::vector<uint8_t> LoadImage(const ImageSpec& def, const sim::nand::Geometry& g);
-
-// The image's blocks, the last padded with 0xFF to a whole block.
-std::vector<uint8_t> PaddedBlocks(const std::vector<uint8_t>& image, uint32_t block_bytes);
 
 }  // namespace runner

@@ -72,15 +72,28 @@ OutputFolder::~OutputFolder() {
   if (!committed_) fs::remove_all(staging_, ec);
 }
 
-void OutputFolder::Write(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(staging_ / name, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+std::ofstream OutputFolder::Open(const std::string& name) const {
+  return std::ofstream(staging_ / name, std::ios::binary | std::ios::trunc);
+}
+
+void OutputFolder::Close(std::ofstream& out, const std::string& name) {
   out.close();
-  if (!out) throw std::runtime_error("cannot write " + (staging_ / name).string());
+  if (!out && error_.empty()) error_ = "cannot write " + (staging_ / name).string();
+}
+
+void OutputFolder::WriteWith(const std::string& name, const std::function<void(std::ostream&)>& write) {
+  std::ofstream out = Open(name);
+  write(out);
+  Close(out, name);
+}
+
+void OutputFolder::Write(const std::string& name, const std::string& bytes) {
+  WriteWith(name, [&](std::ostream& out) { out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); });
 }
 
 void OutputFolder::Commit() {
   Write(kMarkerFile, "nandalg output folder: replaced whole by the next run\n");
+  if (!error_.empty()) throw std::runtime_error(error_);
   std::error_code ec;
   const fs::path old = Beside(target_, ".old-");
   const bool had_old = fs::exists(target_, ec);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include "Job.h"
@@ -27,15 +29,21 @@ class OutputFolder {
 
   // Where files of this run are written until Commit.
   const std::filesystem::path& Staging() const { return staging_; }
-  void Write(const std::string& name, const std::string& bytes) const;
+  // A file written as it is made, so that no whole-device output waits in memory. A
+  // failed write does not stop the run: Commit reports it.
+  void Write(const std::string& name, const std::string& bytes);
+  void WriteWith(const std::string& name, const std::function<void(std::ostream&)>& write);
+  std::ofstream Open(const std::string& name) const;
+  void Close(std::ofstream& out, const std::string& name);
   // Puts the marker in and swaps the staging folder into place. Throws
-  // std::runtime_error when the swap fails; the old folder is then kept.
+  // std::runtime_error when a write failed or the swap fails; the old folder is then kept.
   void Commit();
 
  private:
   std::filesystem::path target_;
   std::filesystem::path staging_;
   bool committed_ = false;
+  std::string error_;  // the first failed write
 };
 
 }  // namespace runner

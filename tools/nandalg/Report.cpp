@@ -145,7 +145,7 @@ std::string EventsText(const RunResult& run) {
 }
 
 std::vector<std::pair<std::string, std::string>> OutputFiles(const Job& job, const RunResult& run) {
-  std::vector<std::pair<std::string, std::string>> files = run.files;
+  std::vector<std::pair<std::string, std::string>> files;
   files.emplace_back("events.log", EventsText(run));
   files.emplace_back("trace.log", run.trace);
   files.emplace_back("reports.log", ReportsText(run));

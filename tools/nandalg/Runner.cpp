@@ -5,7 +5,6 @@
 #include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 
 #include "AlgImagePaging.h"
@@ -15,6 +14,7 @@
 #include "HBAlgorithm.h"
 #include "ImagePageInfo.h"
 #include "Image.h"
+#include "OutputFolder.h"
 #include "LM_Phapi.h"
 #include "Progress.h"
 #include "board/AddressMap.h"
@@ -60,13 +60,13 @@ uint32_t CodeOf(const Job& job, OpKind kind) {
   return 0;
 }
 
-sim::ProgrammerConfig ConfigOf(const Job& job, const std::vector<uint8_t>& image) {
+sim::ProgrammerConfig ConfigOf(const Job& job, std::vector<uint8_t> image) {
   sim::ProgrammerConfig config;
   sim::HostConfig& h = config.host;
   const Device& device = *FindDevice(job.device);
   h.values = job.values;
   h.strings = job.strings;
-  h.image = image;
+  h.image = std::move(image);
   h.image_words_high_byte_first = job.byte_order_high_first;
   h.job_type = job.job_type;
   h.sector_count = {device.geometry.blocks, device.geometry.blocks};
@@ -128,8 +128,11 @@ class JobRun {
   void RunOne(const Operation& op, bool skip);
   // One row: the operation inside the host's bracket, its result, time and reports.
   void Timed(const Operation& op, std::string label, const std::function<int()>& fn);
-  uint32_t ImageBlocks() const { return static_cast<uint32_t>(padded_.size() / BlockBytes(device_->geometry)); }
-  int ImageWalk(OpKind kind, uint8_t* base, std::size_t bytes);
+  // The image blocks the windows walk, the last padded with 0xFF.
+  uint32_t ImageBlocks() const;
+  // Program and Verify get the image's bytes in each window, Read an erased window that
+  // then goes to `read_out`: one window in memory at a time.
+  int ImageWalk(OpKind kind, std::ofstream* read_out = nullptr);
   void Finish();
 
   OpRow& BeginRow(const Operation& op, std::string label);
@@ -140,8 +143,6 @@ class JobRun {
   const RunOptions& options_;
   RunResult result_;
   const Device* device_ = nullptr;
-  std::vector<uint8_t> image_;
-  std::vector<uint8_t> padded_;
   std::unique_ptr<sim::SimProgrammer> prog_;
   sim::ModuleLink* link_ = nullptr;
   bool failed_ = false;       // an operation failed, stopped or aborted
@@ -153,17 +154,21 @@ class JobRun {
 
 void JobRun::Setup() {
   device_ = FindDevice(job_.device);
+  // The host's copy is the only one: the runner's windows are cut from it.
+  std::vector<uint8_t> image;
   if (job_.image) {
     try {
-      image_ = LoadImage(*job_.image, device_->geometry);
+      image = LoadImage(*job_.image, device_->geometry);
     } catch (const std::runtime_error& e) {
       throw SetupError(e.what());
     }
-    padded_ = PaddedBlocks(image_, BlockBytes(device_->geometry));
-    if (job_.image->pattern) result_.files.emplace_back("image.bin", std::string(image_.begin(), image_.end()));
+    if (job_.image->pattern && options_.outputs)
+      options_.outputs->WriteWith("image.bin", [&](std::ostream& out) {
+        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+      });
   }
   try {
-    prog_ = std::make_unique<sim::SimProgrammer>(ConfigOf(job_, image_));
+    prog_ = std::make_unique<sim::SimProgrammer>(ConfigOf(job_, std::move(image)));
   } catch (const std::invalid_argument& e) {
     throw SetupError(std::string("the programmer refuses the job: ") + e.what());
   }
@@ -220,16 +225,27 @@ void JobRun::EndRow(OpRow& row, sim::clock::Nanos start) {
   for (uint32_t s = 1; s <= 4; ++s) row.off_after[s - 1] = SocketOff(s);
 }
 
-int JobRun::ImageWalk(OpKind kind, uint8_t* base, std::size_t bytes) {
+uint32_t JobRun::ImageBlocks() const {
+  const uint64_t block_bytes = BlockBytes(device_->geometry);
+  return static_cast<uint32_t>((prog_->Host().Config().image.size() + block_bytes - 1) / block_bytes);
+}
+
+int JobRun::ImageWalk(OpKind kind, std::ofstream* read_out) {
   const uint32_t block_bytes = BlockBytes(device_->geometry);
-  const uint32_t blocks = static_cast<uint32_t>(bytes / block_bytes);
+  const uint32_t blocks = ImageBlocks();
+  const std::vector<uint8_t>& image = prog_->Host().Config().image;
   AlgImagePaging* paging = link_->ImagePaging();
+  std::vector<uint8_t> window;
   for (uint32_t first = 0; first < blocks; first += job_.window) {
     const uint32_t n = std::min(job_.window, blocks - first);
     const uint64_t offset = uint64_t{first} * block_bytes;
+    window.assign(std::size_t{n} * block_bytes, 0xFF);
+    if (kind != OpKind::kRead && offset < image.size())
+      std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(offset),
+                  std::min<uint64_t>(window.size(), image.size() - offset), window.begin());
     ImagePageInfo info{};
-    info.beg_data_p = base + offset;
-    info.end_data_p = info.beg_data_p + uint64_t{n} * block_bytes - 1;
+    info.beg_data_p = window.data();
+    info.end_data_p = info.beg_data_p + window.size() - 1;
     info.data_offset = static_cast<uint32_t>(offset);
     info.data_offset_hi = static_cast<uint32_t>(offset >> 32);
     info.first_sector = first;
@@ -247,6 +263,11 @@ int JobRun::ImageWalk(OpKind kind, uint8_t* base, std::size_t bytes) {
       case OpKind::kProgram: r = paging->Program(info); break;
       case OpKind::kVerify: r = paging->Verify(info); break;
       default: r = paging->Read(info); break;
+    }
+    if (read_out) {
+      // A Read that ends early still leaves a file of every window, the rest erased.
+      if (r != ALG_OK) window.resize(std::size_t{blocks - first} * block_bytes, 0xFF);
+      read_out->write(reinterpret_cast<const char*>(window.data()), static_cast<std::streamsize>(window.size()));
     }
     if (r != ALG_OK) return r;
   }
@@ -322,10 +343,10 @@ void JobRun::RunOne(const Operation& op, bool skip) {
     case OpKind::kProgram:
       program_ran_ = true;
       in_program_ = true;
-      Timed(op, op.name, [&] { return ImageWalk(op.kind, padded_.data(), padded_.size()); });
+      Timed(op, op.name, [&] { return ImageWalk(op.kind); });
       in_program_ = false;
       break;
-    case OpKind::kVerify: Timed(op, op.name, [&] { return ImageWalk(op.kind, padded_.data(), padded_.size()); }); break;
+    case OpKind::kVerify: Timed(op, op.name, [&] { return ImageWalk(op.kind); }); break;
     case OpKind::kRead: {
       std::vector<uint32_t> sockets;
       if (job_.read_sockets) {
@@ -336,13 +357,15 @@ void JobRun::RunOne(const Operation& op, bool skip) {
       }
       for (uint32_t s : sockets) {
         if (failed_) break;
-        std::vector<uint8_t> data(padded_.size(), 0xFF);
+        const std::string name = "read-socket" + std::to_string(s) + ".bin";
+        std::ofstream out;
+        if (options_.outputs) out = options_.outputs->Open(name);
         {
           SingleSocketMode single(s);
-          Timed(op, "Read socket " + std::to_string(s), [&] { return ImageWalk(op.kind, data.data(), data.size()); });
+          Timed(op, "Read socket " + std::to_string(s), [&] { return ImageWalk(op.kind, options_.outputs ? &out : nullptr); });
         }
         for (uint32_t t = 1; t <= 4; ++t) result_.rows.back().off_after[t - 1] = SocketOff(t);
-        result_.files.emplace_back("read-socket" + std::to_string(s) + ".bin", std::string(data.begin(), data.end()));
+        if (options_.outputs) options_.outputs->Close(out, name);
       }
       break;
     }
@@ -377,9 +400,9 @@ void JobRun::Finish() {
   for (uint32_t s = 1; s <= 4; ++s) {
     nand::Chip* chip = prog_->SocketChip(s);
     if (!chip) continue;
-    std::ostringstream dump;
-    chip->SaveDump(dump, job_.dump_blocks);
-    result_.files.emplace_back("socket" + std::to_string(s) + ".dump", dump.str());
+    if (options_.outputs)
+      options_.outputs->WriteWith("socket" + std::to_string(s) + ".dump",
+                                  [&](std::ostream& out) { chip->SaveDump(out, job_.dump_blocks); });
   }
 
   // Warnings.

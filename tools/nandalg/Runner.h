@@ -15,6 +15,7 @@
 
 namespace runner {
 
+class OutputFolder;
 class Progress;
 
 // A job that could not start (exit 2): the message says why.
@@ -47,13 +48,13 @@ struct RunResult {
   std::vector<sim::AbortRecord> thread_aborts;  // on the module's own thread
   bool user_stop = false;
   std::array<bool, 4> has_chip{};
-  // Output files in the order they are written: name, bytes.
-  std::vector<std::pair<std::string, std::string>> files;
 };
 
 struct RunOptions {
   bool null_factory = false;  // the test seam: the factory builds nothing
   Progress* progress = nullptr;
+  // Takes the image, dumps and Read files as they are made; none without one.
+  OutputFolder* outputs = nullptr;
 };
 
 // Runs the job; throws SetupError for a job that cannot start (a model that refuses its

@@ -29,18 +29,24 @@ int Run(const std::optional<std::string>& file, const std::vector<std::string>& 
   }
   runner::InstallStopHandler();
   runner::Progress progress(isatty(STDERR_FILENO) != 0);
+  std::optional<runner::OutputFolder> folder;
+  try {
+    folder.emplace(job.output);
+  } catch (const std::exception& e) {
+    std::cerr << "nandalg: the output folder cannot be made: " << e.what() << "\n";
+    return 2;
+  }
   runner::RunResult result;
   try {
-    result = runner::RunJob(job, {null_factory, &progress});
+    result = runner::RunJob(job, {null_factory, &progress, &*folder});
   } catch (const runner::SetupError& e) {
     std::cerr << "nandalg: " << e.what() << "\n";
-    return 2;
+    return 2;  // the unfinished folder goes with `folder`
   }
   const std::string summary = runner::SummaryText(job, result);
   try {
-    runner::OutputFolder folder(job.output);
-    for (const auto& [name, bytes] : runner::OutputFiles(job, result)) folder.Write(name, bytes);
-    folder.Commit();
+    for (const auto& [name, bytes] : runner::OutputFiles(job, result)) folder->Write(name, bytes);
+    folder->Commit();
   } catch (const std::exception& e) {
     std::cout << summary;
     std::cerr << "nandalg: the outputs were not written: " << e.what() << "\n";
