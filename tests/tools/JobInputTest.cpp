@@ -56,6 +56,11 @@ TEST_F(JobInputTest, BadInputExitsTwoWithWhereAndWhyAndWritesNothing) {
       {"[socket2]\nchip = \"dump:short.dump\"\n", {},
        "job.toml:2:8: chip: short.dump holds 100 bytes, no whole number of 135168-byte blocks"},
       {"[socket2]\nchip = \"dump:big.dump\"\n", {}, "job.toml:2:8: chip: big.dump holds 1025 blocks, more than the chip's 1024"},
+      {"[job]\ndevice = \"x9\"\n", {},
+       "job.toml:2:10: device: unknown device \"x9\" (1Gbit-x16, test-two-dies, test-two-dies-relative, test-x8-2K, "
+       "test-x16-small-page, test-legacy-54)"},
+      {"[job]\ndevice = \"test-x8-2K\"\n[socket2]\nchip = \"dump:big.dump\"\n", {},
+       "job.toml:4:8: chip: big.dump holds 138547200 bytes, no whole number of 270336-byte blocks"},
       {"[job]\noutput = \".\"\n", {}, "job.toml:2:10: output: . is the current folder or holds it"},
       {"[job]\noutput = \"other\"\n", {},
        "job.toml:2:10: output: other exists and is not a runner's output folder (no .nandalg-output); it is left untouched"},

@@ -540,6 +540,15 @@ void ParseTiming(Reader& r, const toml::node& n, SocketJob& s, nand::Nanos nand:
 
 uint8_t Byte(Reader& r, const toml::node& n) { return static_cast<uint8_t>(r.Int(n, 0, 0xFF)); }
 
+// This build's device, then the test devices, each with what it is.
+std::string DeviceValues() {
+  std::string text = "the device definition:";
+  for (const Device& d : Devices())
+    text += std::string(" \"") + d.name + "\" (" + (d.test_device ? "test device: " : "") + d.description + ");";
+  text.pop_back();
+  return text;
+}
+
 std::string DefaultTiming(nand::Nanos nand::Timings::*field) { return std::to_string(nand::Preset(0x2C).timings.*field); }
 
 const std::vector<Field>& Fields() {
@@ -573,7 +582,8 @@ const std::vector<Field>& Fields() {
     job("wait-states", "integer", std::to_string(sim::BoardConfig{}.scy),
         "wait states of the FPGA's chip select at start, 0-15",
         [](Reader& r, const toml::node& n, Job& j, SocketJob&) { j.wait_states = static_cast<uint32_t>(r.Int(n, 0, 15)); });
-    job("device", "string", "\"" + device.name + "\"", "the device definition",
+    static const std::string device_values = DeviceValues();
+    job("device", "string", "\"" + device.name + "\"", device_values.c_str(),
         [](Reader& r, const toml::node& n, Job& j, SocketJob&) {
           const std::string name = r.Str(n);
           const Device* d = FindDevice(name);
@@ -584,6 +594,11 @@ const std::vector<Field>& Fields() {
           }
           j.device = d->name;
           r.geometry = d->geometry;
+          // The sockets' chips answer the device's ids unless a socket says otherwise.
+          for (SocketJob& s : j.sockets) {
+            s.maker = d->chip.id_bytes[0];
+            s.device_id = d->chip.id_bytes[1];
+          }
         });
     job("dump-blocks", "integer", "all", "blocks each socket's dump holds, from block 0",
         [](Reader& r, const toml::node& n, Job& j, SocketJob&) {
@@ -644,7 +659,7 @@ const std::vector<Field>& Fields() {
            [](Reader& r, const toml::node& n, Job& j, SocketJob& s) { ParseChip(r, n, j, s); });
     socket("maker", "integer", "0x2C", "first READ ID byte, 0-0xFF",
            [](Reader& r, const toml::node& n, Job&, SocketJob& s) { s.maker = Byte(r, n); });
-    socket("device-id", "integer", "0xB1", "second READ ID byte, 0-0xFF",
+    socket("device-id", "integer", "the device's (0xB1)", "second READ ID byte, 0-0xFF",
            [](Reader& r, const toml::node& n, Job&, SocketJob& s) { s.device_id = Byte(r, n); });
     socket("extra-ids", "list", "none", "further READ ID bytes, up to 14",
            [](Reader& r, const toml::node& n, Job&, SocketJob& s) {

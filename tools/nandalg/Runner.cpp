@@ -37,8 +37,7 @@ constexpr uint16_t kReadDutBits = 0x0300;       // register 6 bits 8-9
 constexpr uint16_t kActiveDutBits = 0xF000;     // register 6 bits 12-15
 
 nand::ChipConfig ChipOf(const Job& job, const SocketJob& s, uint32_t socket) {
-  nand::ChipConfig c = nand::Preset(0x2C);
-  c.geometry = FindDevice(job.device)->geometry;
+  nand::ChipConfig c = FindDevice(job.device)->chip;
   c.name = "socket " + std::to_string(socket);
   c.id_bytes = {s.maker, s.device_id};
   c.id_bytes.insert(c.id_bytes.end(), s.extra_ids.begin(), s.extra_ids.end());
@@ -92,6 +91,7 @@ sim::ProgrammerConfig ConfigOf(const Job& job, std::vector<uint8_t> image) {
   h.mem_fail_above_bytes = job.mem_fail_above;
   h.image_short = job.image_short;
 
+  config.adapter = device.adapter;
   config.board.type = static_cast<sim::BoardType>(job.board);
   if (job.wait_states) config.board.scy = *job.wait_states;
   config.fpga.version = job.fpga_version;
@@ -144,6 +144,7 @@ class JobRun {
   RunResult result_;
   const Device* device_ = nullptr;
   std::unique_ptr<sim::SimProgrammer> prog_;
+  std::optional<DeviceFactory> factory_;
   sim::ModuleLink* link_ = nullptr;
   bool failed_ = false;       // an operation failed, stopped or aborted
   bool in_program_ = false;
@@ -195,7 +196,10 @@ void JobRun::Setup() {
 }
 
 void JobRun::LoadModule() {
-  if (options_.null_factory) AlgoFactorySet(nullptr);
+  if (options_.null_factory)
+    AlgoFactorySet(nullptr);
+  else
+    factory_.emplace(*device_);
   sim::trace::Clear();
   const std::size_t aborts_before = prog_->Host().Aborts().size();
   link_ = &prog_->LoadModule();
