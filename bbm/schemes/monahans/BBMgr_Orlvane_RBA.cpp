@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr const char* kMemoryMessage = "No Enough memory allocated\n";
 // Header fields copied into page 0, as byte ranges of the table buffer.
 constexpr uint32_t kHeaderRanges[][2] = {{68, 12}, {104, 8}, {132, 4}};
 constexpr uint32_t kEntriesAt = 176;
@@ -45,12 +44,8 @@ void GenerateECCandCRC_512(const uint8_t* sector, uint8_t* spare16) {
 }
 
 BBMgrOrlvaneRBA::BBMgrOrlvaneRBA(BB_SCHEME_CTOR_PARAMS)
-    : BadBlockMgr(BB_SCHEME_CTOR_ARGS),
-      m_dwRsvBlocks(max_bad_blocks),
-      m_dwRsvAreaEnd(dev_blocks),
+    : ReservedPoolScheme(THIS_MODULE, max_bad_blocks, BB_SCHEME_CTOR_ARGS),
       m_dwSwapMode(2),
-      m_RelocPage_p{},
-      m_RelocBlk_p{},
       m_dwManufactoryID(0xFF),
       m_dwDeviceID(0xFF),
       m_dwTableOffset(0),
@@ -68,11 +63,9 @@ BadBlockMgr* BBMgrOrlvaneRBA::Construct(BB_SCHEME_PARAMS* params) { return Const
 
 BBMgrOrlvaneRBA::~BBMgrOrlvaneRBA() {
   dbgprintf("BBMgrOrlvaneRBA: dtor\n");
-  for (uint32_t d = 0; d < kDuts; ++d) {
-    if (m_RelocBlk_p[d]) m_prog_api_p->MemFree(m_RelocBlk_p[d]);
-    if (m_RelocPage_p[d]) m_prog_api_p->MemFree(m_RelocPage_p[d]);
-    if (m_WorkPage_p[d]) m_prog_api_p->MemFree(m_WorkPage_p[d]);
-    m_RelocBlk_p[d] = nullptr, m_RelocPage_p[d] = nullptr, m_WorkPage_p[d] = nullptr;
+  for (uint8_t*& page : m_WorkPage_p) {
+    if (page) m_prog_api_p->MemFree(page);
+    page = nullptr;
   }
   if (m_BadBlockInfo_p) m_prog_api_p->MemFree(m_BadBlockInfo_p);
   m_BadBlockInfo_p = nullptr;
@@ -115,32 +108,16 @@ bool BBMgrOrlvaneRBA::Initialize() {
     m_dwTableOffset = list_page * m_mainarea_sz_bytes + list_offset;
     m_dwTableOffsetFull = list_page * m_page_sz_bytes + list_offset;
   }
-  for (uint32_t b = m_dev_blocks - m_dwRsvBlocks; b < m_dev_blocks; ++b) api->SectorSelectSet(1, b, 0);
-  api->SectorSelectCommit();
-
-  const uint32_t entries = m_dwRsvBlocks ? m_dwRsvBlocks : 1;
-  for (uint32_t d = 0; d < kDuts; ++d) {
-    if (!m_RelocBlk_p[d]) m_RelocBlk_p[d] = static_cast<uint32_t*>(api->MemAlloc(4 * entries));
-    if (!m_RelocBlk_p[d]) api->ExceptionThrow(ERR_RUNTIME, __LINE__, THIS_MODULE, kMemoryMessage);
-    if (!m_RelocPage_p[d]) {
-      m_RelocPage_p[d] = static_cast<uint8_t*>(api->MemAlloc(m_page_sz_bytes));
-      if (!m_RelocPage_p[d]) api->ExceptionThrow(ERR_RUNTIME, __LINE__, THIS_MODULE, kMemoryMessage);
-      std::memset(m_RelocPage_p[d], 0xFF, m_page_sz_bytes);
-    }
-    // A refusal here shows when the page is first needed.
-    if (!m_WorkPage_p[d]) m_WorkPage_p[d] = static_cast<uint8_t*>(api->MemAlloc(m_page_sz_bytes));
-  }
+  PoolPrepare();
+  // A refusal here shows when the page is first needed.
+  for (uint8_t*& page : m_WorkPage_p)
+    if (!page) page = static_cast<uint8_t*>(api->MemAlloc(m_page_sz_bytes));
   if (!m_BadBlockInfo_p) {
     m_BadBlockInfo_p = static_cast<uint8_t*>(api->MemAlloc(m_dev_blocks));
     if (!m_BadBlockInfo_p) api->ExceptionThrow(ERR_ASSERT, __LINE__, THIS_MODULE, "assert failed: m_BadBlockInfo_p");
     std::memset(m_BadBlockInfo_p, 0, m_dev_blocks);
   }
   return true;
-}
-
-uint32_t BBMgrOrlvaneRBA::NumBlocksProgGet() {
-  const uint32_t below = m_dev_blocks - m_dwRsvBlocks;
-  return m_img_blocks < below ? m_img_blocks : below;
 }
 
 void BBMgrOrlvaneRBA::Put32(uint8_t* at, uint32_t v) const {
@@ -174,31 +151,18 @@ void BBMgrOrlvaneRBA::TableBuild(uint32_t dut) {
   }
 }
 
-bool BBMgrOrlvaneRBA::BadBlocksReadNotify() {
-  if (BadBlockMgr::BadBlocksReadNotify()) return true;
-  bool refused = false;
-  for (uint32_t d = 0; d < kDuts; ++d) {
-    const uint32_t n = m_bad_blk_cnt[d];
-    if (n <= m_dwRsvBlocks) {
-      TableBuild(d);
-      continue;
-    }
-    m_bad_blk_cnt[d] = 0;  // no table and no chains for this socket
-    TableBuild(d);
-    m_bad_blk_cnt[d] = n;
-    char message[96];
-    std::snprintf(message, sizeof message, "Found too many bad blocks: %d, on DUT%d, max allowed is %d \n",
-                  static_cast<int>(n), static_cast<int>(SocketNumChange(d + 1)), static_cast<int>(m_dwRsvBlocks));
-    m_prog_api_p->EvtLogPost(message);
-    if (!m_prog_api_p->SocketFailReport(AlgorithmTypes::READ, static_cast<uint8_t>(1u << d), 0, 1)) refused = true;
-  }
-  return refused;
+void BBMgrOrlvaneRBA::NoTable(uint32_t dut) {
+  ReservedPoolScheme::NoTable(dut);
+  const uint32_t n = m_bad_blk_cnt[dut];
+  m_bad_blk_cnt[dut] = 0;
+  TableBuild(dut);
+  m_bad_blk_cnt[dut] = n;
 }
 
 void BBMgrOrlvaneRBA::BlockNumTranslate(uint32_t logical, uint32_t phys[4], uint32_t bound) {
   (void)bound;
   for (uint32_t d = 0; d < kDuts; ++d) {
-    const uint32_t n = m_bad_blk_cnt[d] <= m_dwRsvBlocks ? m_bad_blk_cnt[d] : 0;
+    const uint32_t n = Relocated(d);
     uint32_t b = logical;
     // A chain through a moved pool end can come back to a block it passed: it ends after
     // as many steps as there are entries.
@@ -210,8 +174,7 @@ void BBMgrOrlvaneRBA::BlockNumTranslate(uint32_t logical, uint32_t phys[4], uint
     }
     phys[d] = b;
   }
-  for (uint32_t d = 0; d < kDuts; ++d)
-    if (phys[d] >= m_dev_blocks) m_prog_api_p->ExceptionThrow(ERR_ADDRESS, __LINE__, THIS_MODULE, nullptr);
+  RangeCheck(phys);
 }
 
 void BBMgrOrlvaneRBA::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
@@ -226,7 +189,7 @@ void BBMgrOrlvaneRBA::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mo
   mode = DATA_MODE_SET;
   for (uint32_t d = 0; d < kDuts; ++d) {
     if (!m_WorkPage_p[d]) m_WorkPage_p[d] = static_cast<uint8_t*>(m_prog_api_p->MemAlloc(m_page_sz_bytes));
-    if (!m_WorkPage_p[d]) m_prog_api_p->ExceptionThrow(ERR_RUNTIME, __LINE__, THIS_MODULE, kMemoryMessage);
+    if (!m_WorkPage_p[d]) m_prog_api_p->ExceptionThrow(ERR_RUNTIME, __LINE__, THIS_MODULE, reserved_pool::kMemoryMessage);
     uint8_t* w = m_WorkPage_p[d];
     const uint8_t* t = m_RelocPage_p[d];
     std::memcpy(w, image, m_page_sz_bytes);

@@ -11,28 +11,21 @@
 
 #include <cstdint>
 
-#include "BadBlockMgr.h"
-#include "ImagePageInfo.h"
+#include "schemes/monahans/ReservedPool.h"
 
 // The 16 spare bytes of a covered sector: 00, the CRC-16/MCRF4XX's low byte three times,
 // then the sector's 32-bit code three times, least significant byte first. Both are taken
 // over the sector with every group of four bytes reversed.
 void GenerateECCandCRC_512(const uint8_t* sector, uint8_t* spare16);
 
-class BBMgrOrlvaneRBA : public BadBlockMgr {
+class BBMgrOrlvaneRBA : public ReservedPoolScheme {
  public:
   BBMgrOrlvaneRBA(BB_SCHEME_CTOR_PARAMS);
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
 
   bool Initialize() override;
-  void BlockNumTranslate(uint32_t logical, uint32_t phys[4]) override { BlockNumTranslate(logical, phys, 0); }
-  uint32_t NumBlocksProgGet() override;
-  uint32_t NumBlocksReadGet() override { return NumBlocksProgGet(); }
+  using ReservedPoolScheme::BlockNumTranslate;
   void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4], ImagePageInfo& info) override;
-  void PageDataGetRead(uint32_t block, uint32_t page, uint8_t*& data, ImagePageInfo& info) override {
-    BadBlockMgr::PageDataGetRead(block, page, data, info);
-  }
-  bool BadBlocksReadNotify() override;
   int BB_QueryStyle() override { return 2; }
   int BB_InitialHandleBBMark() override;
   int BB_TableQueryPage(int index, int& block, int& page) override;
@@ -50,13 +43,9 @@ class BBMgrOrlvaneRBA : public BadBlockMgr {
   ~BBMgrOrlvaneRBA() override;
   // Follows the DUT's chain of replacements from the logical block; ERR_ADDRESS for a
   // result at or beyond the chip's end on any socket. The bound is not used.
-  virtual void BlockNumTranslate(uint32_t logical, uint32_t phys[4], uint32_t bound);
+  void BlockNumTranslate(uint32_t logical, uint32_t phys[4], uint32_t bound) override;
 
-  uint32_t m_dwRsvBlocks;
-  uint32_t m_dwRsvAreaEnd;
   uint32_t m_dwSwapMode;
-  uint8_t* m_RelocPage_p[4];
-  uint32_t* m_RelocBlk_p[4];
   uint32_t m_dwManufactoryID;
   uint32_t m_dwDeviceID;
   uint32_t m_dwTableOffset;
@@ -72,7 +61,9 @@ class BBMgrOrlvaneRBA : public BadBlockMgr {
   // The list page and the list's offset in it; false for a chip without the header pages.
   bool ListPlace(uint32_t& page, uint32_t& offset) const;
   void Put32(uint8_t* at, uint32_t value) const;
-  void TableBuild(uint32_t dut);
+  void TableBuild(uint32_t dut) override;
+  // The header without entries.
+  void NoTable(uint32_t dut) override;
 
   uint32_t m_entries[4] = {};  // list entries each socket's table holds
 };

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr const char* kReservedSetting = "MON: Number of Reserved blocks";
-constexpr const char* kMemoryMessage = "No Enough memory allocated\n";
 // The table page's last pages before it, which the force-FF setting leaves erased.
 constexpr uint32_t kForcedPages = 24;
 constexpr uint16_t kTableMark = 0x524E;  // 'N' 'R' read low byte first
@@ -18,22 +17,9 @@ constexpr uint16_t kTableMark = 0x524E;  // 'N' 'R' read low byte first
 }  // namespace
 
 MonahansRelocScheme::MonahansRelocScheme(const Names& names, BB_SCHEME_CTOR_PARAMS)
-    : BadBlockMgr(BB_SCHEME_CTOR_ARGS),
-      m_dwRsvBlocks(16),
-      m_dwRsvAreaEnd(dev_blocks),
-      m_bUpdateECC(0),
-      m_bForceFF(0),
-      m_RelocBlk_p{},
-      m_RelocPage_p{},
-      m_names(names) {}
+    : ReservedPoolScheme(names.file, 16, BB_SCHEME_CTOR_ARGS), m_bUpdateECC(0), m_bForceFF(0), m_names(names) {}
 
 MonahansRelocScheme::~MonahansRelocScheme() {
-  for (uint32_t d = 0; d < kDuts; ++d) {
-    if (m_RelocBlk_p[d]) m_prog_api_p->MemFree(m_RelocBlk_p[d]);
-    if (m_RelocPage_p[d]) m_prog_api_p->MemFree(m_RelocPage_p[d]);
-    m_RelocBlk_p[d] = nullptr;
-    m_RelocPage_p[d] = nullptr;
-  }
   dbgprintf("%s: dtor\n", m_names.trace);
 }
 
@@ -45,9 +31,7 @@ bool MonahansRelocScheme::Initialize() {
     m_prog_api_p->ExceptionThrow(ERR_RUNTIME, __LINE__, File(), "Only Large page devices supportted by this BBM now");
   PoolSettingsRead();
   // Always the chip's last R blocks, wherever the pool's end was set.
-  for (uint32_t b = m_dev_blocks - m_dwRsvBlocks; b < m_dev_blocks; ++b) m_prog_api_p->SectorSelectSet(1, b, 0);
-  m_prog_api_p->SectorSelectCommit();
-  BuffersAllocate();
+  PoolPrepare();
   return true;
 }
 
@@ -80,32 +64,6 @@ void MonahansRelocScheme::PoolSizeCheck(const char* setting) {
   dbgprintf("Number of Reserved blocks=#%d\n", static_cast<int>(m_dwRsvBlocks));
 }
 
-void MonahansRelocScheme::BuffersAllocate() {
-  // A pool of no blocks still gets a buffer, so that every socket has one.
-  const uint32_t entries = m_dwRsvBlocks ? m_dwRsvBlocks : 1;
-  for (uint32_t d = 0; d < kDuts; ++d) {
-    if (!m_RelocBlk_p[d]) m_RelocBlk_p[d] = static_cast<uint32_t*>(m_prog_api_p->MemAlloc(4 * entries));
-    if (!m_RelocBlk_p[d]) m_prog_api_p->ExceptionThrow(ERR_RUNTIME, __LINE__, File(), kMemoryMessage);
-    if (!m_RelocPage_p[d]) {
-      m_RelocPage_p[d] = static_cast<uint8_t*>(m_prog_api_p->MemAlloc(m_page_sz_bytes));
-      if (!m_RelocPage_p[d]) m_prog_api_p->ExceptionThrow(ERR_RUNTIME, __LINE__, File(), kMemoryMessage);
-      std::memset(m_RelocPage_p[d], 0xFF, m_page_sz_bytes);
-    }
-  }
-}
-
-uint32_t MonahansRelocScheme::NumBlocksProgGet() {
-  const uint32_t below_pool = m_dev_blocks - m_dwRsvBlocks;
-  return m_img_blocks < below_pool ? m_img_blocks : below_pool;
-}
-
-uint32_t MonahansRelocScheme::ListedIn(uint32_t dut, uint64_t low, uint64_t high) const {
-  uint32_t count = 0;
-  for (uint32_t i = 0; i < m_bad_blk_cnt[dut]; ++i)
-    if (low <= m_bad_blk_list[dut][i].block && m_bad_blk_list[dut][i].block < high) ++count;
-  return count;
-}
-
 uint32_t MonahansRelocScheme::ReplacementOf(uint32_t dut, uint32_t rank) const {
   const int64_t end = m_dwRsvAreaEnd;
   int64_t k = end - rank;
@@ -136,43 +94,19 @@ void MonahansRelocScheme::TableBuild(uint32_t dut) {
     put16(4 + 4 * j, bad);
     put16(6 + 4 * j, bad >= pool_start ? 0xFFFFu : replacement);
   }
-  m_reloc_cnt[dut] = n;
-}
-
-bool MonahansRelocScheme::BadBlocksReadNotify() {
-  if (BadBlockMgr::BadBlocksReadNotify()) return true;
-  bool refused = false;
-  for (uint32_t d = 0; d < kDuts; ++d) {
-    const uint32_t n = m_bad_blk_cnt[d];
-    if (n <= m_dwRsvBlocks) {
-      TableBuild(d);
-      continue;
-    }
-    // No table for this socket: its blocks stay where they are and its table area erased,
-    // rather than what an earlier power-up left.
-    m_reloc_cnt[d] = 0;
-    std::memset(m_RelocPage_p[d], 0xFF, m_page_sz_bytes);
-    char message[96];
-    std::snprintf(message, sizeof message, "Found too many bad blocks: %d, on DUT%d, max allowed is %d \n",
-                  static_cast<int>(n), static_cast<int>(SocketNumChange(d + 1)), static_cast<int>(m_dwRsvBlocks));
-    m_prog_api_p->EvtLogPost(message);
-    if (!m_prog_api_p->SocketFailReport(AlgorithmTypes::READ, static_cast<uint8_t>(1u << d), 0, 1)) refused = true;
-  }
-  return refused;
 }
 
 void MonahansRelocScheme::BlockNumTranslate(uint32_t logical, uint32_t phys[4], uint32_t bound) {
   (void)bound;
   for (uint32_t d = 0; d < kDuts; ++d) phys[d] = logical;
   for (uint32_t d = 0; d < kDuts; ++d)
-    for (uint32_t j = 0; j < m_reloc_cnt[d]; ++j)
+    for (uint32_t j = 0; j < Relocated(d); ++j)
       if (m_bad_blk_list[d][j].block == logical) {
         phys[d] = m_RelocBlk_p[d][j];
         TranslateNote(logical, d, phys[d]);
         break;
       }
-  for (uint32_t d = 0; d < kDuts; ++d)
-    if (phys[d] >= m_dev_blocks) m_prog_api_p->ExceptionThrow(ERR_ADDRESS, __LINE__, File(), nullptr);
+  RangeCheck(phys);
 }
 
 void MonahansRelocScheme::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],

@@ -20,10 +20,9 @@
 
 #include <cstdint>
 
-#include "BadBlockMgr.h"
-#include "ImagePageInfo.h"
+#include "schemes/monahans/ReservedPool.h"
 
-class MonahansRelocScheme : public BadBlockMgr {
+class MonahansRelocScheme : public ReservedPoolScheme {
  public:
   // Trace lines name the scheme's class; raises name its module.
   struct Names {
@@ -32,30 +31,17 @@ class MonahansRelocScheme : public BadBlockMgr {
   };
 
   bool Initialize() override;
-  void BlockNumTranslate(uint32_t logical, uint32_t phys[4]) override { BlockNumTranslate(logical, phys, 0); }
-  uint32_t NumBlocksProgGet() override;
-  uint32_t NumBlocksReadGet() override { return NumBlocksProgGet(); }
+  using ReservedPoolScheme::BlockNumTranslate;
   // Block 0's last page is the socket's table page; pages P - 24 .. P - 2 of block 0 stay
   // erased when the force-FF setting asks for it.
   void PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4], ImagePageInfo& info) override;
-  // The image's own page, never the table.
-  void PageDataGetRead(uint32_t block, uint32_t page, uint8_t*& data, ImagePageInfo& info) override {
-    BadBlockMgr::PageDataGetRead(block, page, data, info);
-  }
-  // After the base checks: each socket's replacements and table page, or a failure
-  // report for a socket with more bad blocks than the pool. True: a report was refused.
-  bool BadBlocksReadNotify() override;
   ~MonahansRelocScheme() override;
   // Logical block to its replacement on each socket whose list holds it; ERR_ADDRESS for
   // a result at or beyond the device end on any socket. The bound is not used.
-  virtual void BlockNumTranslate(uint32_t logical, uint32_t phys[4], uint32_t bound);
+  void BlockNumTranslate(uint32_t logical, uint32_t phys[4], uint32_t bound) override;
 
-  uint32_t m_dwRsvBlocks;   // R
-  uint32_t m_dwRsvAreaEnd;  // E: replacements are counted from E - 1 down
-  uint8_t m_bUpdateECC;     // the table page gets the scheme's code
-  uint8_t m_bForceFF;       // pages P - 24 .. P - 2 of block 0 stay erased
-  uint32_t* m_RelocBlk_p[4];  // per DUT, R replacements in list order (host memory)
-  uint8_t* m_RelocPage_p[4];  // per DUT, the table page (host memory)
+  uint8_t m_bUpdateECC;  // the table page gets the scheme's code
+  uint8_t m_bForceFF;    // pages P - 24 .. P - 2 of block 0 stay erased
 
  protected:
   MonahansRelocScheme(const Names& names, BB_SCHEME_CTOR_PARAMS);
@@ -83,15 +69,9 @@ class MonahansRelocScheme : public BadBlockMgr {
   virtual void TranslateNote(uint32_t logical, uint32_t dut, uint32_t replacement) const {
     (void)logical, (void)dut, (void)replacement;
   }
-  // Listed blocks x of the DUT with low <= x < high.
-  uint32_t ListedIn(uint32_t dut, uint64_t low, uint64_t high) const;
   uint32_t MainBytes() const { return m_page_size * m_dev_word_size; }
-  const char* File() const { return m_names.file; }
+  void TableBuild(uint32_t dut) override;
 
  private:
-  void BuffersAllocate();
-  void TableBuild(uint32_t dut);
-
   const Names m_names;
-  uint32_t m_reloc_cnt[4] = {};  // replacements valid for the DUT's translation
 };

@@ -59,7 +59,7 @@ TEST_F(MonahansTest, AWideChipHoldsTheTableAsItsWords) {
 }
 
 TEST_F(MonahansTest, ThePoolEndSettingMovesTheReplacementsButNotTheDeselection) {
-  Start(Mon2K(), {{{3, 9}, {}, {}, {}}}, With(kPool16, "MON: Next Block of Reserved Area", 60));
+  Start(Imx2K(32), {{{3, 9}, {}, {}, {}}}, With(kPool16, "MON: Next Block of Reserved Area", 60));
   EXPECT_EQ(Translate(*bench, 3)[0], 59u);
   EXPECT_EQ(Translate(*bench, 9)[0], 58u);
   EXPECT_TRUE(bench->Host().Selected(1, 0));
@@ -68,7 +68,7 @@ TEST_F(MonahansTest, ThePoolEndSettingMovesTheReplacementsButNotTheDeselection) 
 }
 
 TEST_F(MonahansTest, TheTablePageKeepsTheImageBehindTheTableAndGetsItsCode) {
-  const Geometry g = Mon2K();
+  const Geometry g = Imx2K(32);
   for (const uint32_t spare : {0u, 1u}) {
     for (const Geometry& geo : {g, Wide(g)}) {
       SCOPED_TRACE(testing::Message() << "spare area " << spare << " bus " << int{geo.bus_width});
@@ -90,19 +90,19 @@ TEST_F(MonahansTest, TheTablePageKeepsTheImageBehindTheTableAndGetsItsCode) {
 }
 
 TEST_F(MonahansTest, ForceFFLeavesTheTwentyThreePagesBeforeTheTableErased) {
-  Start(Mon2K(), {}, With(kPool16, "MON: Force filling FF to reserved bad block tables", 1));
+  Start(Imx2K(32), {}, With(kPool16, "MON: Force filling FF to reserved bad block tables", 1));
   for (uint32_t p = 0; p < 32; ++p) {
     const PageAnswer a = PageGet(*bench, 0, p);
     if (p == 31) continue;
     EXPECT_EQ(a.mode, BadBlockMgr::DATA_MODE_GANG);
     EXPECT_EQ(a.For(0), p < 8 ? ImagePage(*bench, 0, p) : nullptr) << p;
   }
-  Start(Mon2K(), {}, With(kPool16, "MON: Force filling FF to reserved bad block tables", 2));
+  Start(Imx2K(32), {}, With(kPool16, "MON: Force filling FF to reserved bad block tables", 2));
   EXPECT_EQ(PageGet(*bench, 0, 20).For(0), ImagePage(*bench, 0, 20));
 }
 
 TEST_F(MonahansTest, ASocketWithMoreBadBlocksThanThePoolIsReported) {
-  BenchSetup s = RelocSetup(kId, Mon2K(), {{{}, {}, {2, 3, 4}, {9}}}, {{"MON: Number of Reserved blocks", 2}});
+  BenchSetup s = RelocSetup(kId, Imx2K(32), {{{}, {}, {2, 3, 4}, {9}}}, {{"MON: Number of Reserved blocks", 2}});
   for (const sim::ReportPolicy policy : {sim::ReportPolicy::kGoOn, sim::ReportPolicy::kStop}) {
     s.report_policy = policy;
     bench.emplace(s);
@@ -125,14 +125,14 @@ TEST_F(MonahansTest, ASocketWithMoreBadBlocksThanThePoolIsReported) {
 }
 
 TEST_F(MonahansTest, ABadBlockZeroTakesTheTableWithIt) {
-  Start(Mon2K(), {{{0, 4}, {}, {}, {}}});
+  Start(Imx2K(32), {{{0, 4}, {}, {}, {}}});
   EXPECT_EQ(Translate(*bench, 0)[0], 63u);
   EXPECT_EQ(Translate(*bench, 4)[0], 62u);
   EXPECT_EQ(LinesEqual(bench->Host().EventLog(), "Block 0 is bad on Skt4"), 1u);
 }
 
 TEST_F(MonahansTest, PagesOutsideTheImageAreRefused) {
-  Start(Mon2K(), {});
+  Start(Imx2K(32), {});
   for (const auto& [block, page] : {std::pair{48u, 0u}, std::pair{0u, 32u}}) {
     const auto abort = PageAbort(*bench, block, page);
     ASSERT_TRUE(abort);
@@ -142,7 +142,7 @@ TEST_F(MonahansTest, PagesOutsideTheImageAreRefused) {
 }
 
 TEST(MonahansRefusals, SettingsAndGeometry) {
-  const Geometry g = Mon2K();
+  const Geometry g = Imx2K(32);
   Geometry small = g;
   small.main_words = 512, small.spare_words = 16;
   ExpectRefusals(

@@ -7,17 +7,6 @@
 
 namespace bbm_test::monahans {
 
-Geometry Mon2K(uint32_t pages) {
-  Geometry g;
-  g.dev_blocks = g.img_blocks = 64;
-  g.pages_per_block = pages;
-  g.max_bad_blocks = 6;
-  g.main_words = 2048;
-  g.spare_words = 64;
-  g.bus_width = 8;
-  return g;
-}
-
 std::map<uint32_t, uint32_t> PoolReplacements(std::vector<uint32_t> bad, uint32_t listed, int64_t end, bool down,
                                               int64_t start) {
   std::sort(bad.begin(), bad.end());
