@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <set>
 
+#include "ByteOrder.h"
+
 namespace bbm_test::monahans {
 
 std::map<uint32_t, uint32_t> PoolReplacements(std::vector<uint32_t> bad, uint32_t listed, int64_t end, bool down,
@@ -95,6 +97,79 @@ std::vector<SchemeRow> RelocRows(const Geometry& g, const std::map<std::string, 
       row.setup.image_blocks = 0;
       rows.push_back(row);
     }
+  }
+  return rows;
+}
+
+Geometry Ffx512() {
+  Geometry g = Byte512();
+  g.dev_blocks = g.img_blocks = 256;
+  g.pages_per_block = 8;
+  g.max_bad_blocks = 4;
+  return g;
+}
+
+namespace {
+
+// The header blocks (upper, lower) and the replacements of a DUT: from the top down, the
+// unlisted blocks are the two header blocks and then, in order, the listed blocks' below
+// the reserved area.
+struct HeaderModel {
+  uint32_t upper = 0, lower = 0;
+  std::map<uint32_t, uint32_t> replacement;
+};
+
+HeaderModel HeaderModelOf(const SchemeBench& bench, uint32_t dut, uint32_t factor) {
+  const Geometry& g = bench.Setup().geometry;
+  const uint32_t rba = g.dev_blocks - (g.dev_blocks * factor >> 10);
+  const std::set<uint32_t> bad(bench.Setup().bad[dut].begin(), bench.Setup().bad[dut].end());
+  std::vector<uint32_t> free;
+  for (uint32_t b = g.dev_blocks; b-- > 0 && free.size() < bad.size() + 2;)
+    if (!bad.count(b)) free.push_back(b);
+  HeaderModel m{free[0], free[1], {}};
+  uint32_t next = 2;
+  for (uint32_t b : bad) m.replacement[b] = b > rba ? b : free[next++];
+  return m;
+}
+
+}  // namespace
+
+std::vector<SchemeRow> HeaderRows(uint32_t id, uint32_t factor, uint32_t from_end, bool receiver_on_top,
+                                  const std::function<void(SchemeRow&)>& prepare) {
+  (void)id;
+  const auto check = [=](SchemeBench& bench) {
+    const Geometry& g = bench.Setup().geometry;
+    const uint32_t header_block = g.img_blocks - from_end;
+    const auto receiver = [=](const HeaderModel& m) { return receiver_on_top ? m.upper : m.lower; };
+    ExpectLayout(
+        bench,
+        [=](const SchemeBench& b, uint32_t dut, uint32_t logical) -> std::optional<uint32_t> {
+          const HeaderModel m = HeaderModelOf(b, dut, factor);
+          if (logical == header_block) return receiver(m);
+          const auto it = m.replacement.find(logical);
+          return it == m.replacement.end() ? logical : it->second;
+        },
+        [header_block](uint32_t logical, uint32_t page) { return logical == header_block && page == 0; });
+    for (uint32_t d = 0; d < 4; ++d) {
+      if (!(bench.Setup().active_duts >> d & 1u)) continue;
+      const HeaderModel m = HeaderModelOf(bench, d, factor);
+      const std::vector<uint8_t>* page = bench.Flash(d).Page(receiver(m), 0);
+      ASSERT_TRUE(page) << "DUT" << d;
+      EXPECT_EQ(Bytes(page->data(), 0, 8), (std::vector<uint8_t>{'d', 'B', 'B', 'M', '5', '.', '0', '0'})) << "DUT" << d;
+      EXPECT_EQ(LoadLE32(page->data() + 36), receiver_on_top ? m.lower : m.upper) << "DUT" << d;
+    }
+  };
+  // The replacements stay inside the deselected top blocks while a chip has at most R - 2
+  // bad blocks beside the two header blocks; the framework's list holds R.
+  Geometry g = Ffx512();
+  const uint32_t reserved = g.dev_blocks * factor >> 10;
+  g.max_bad_blocks = reserved - 3;
+  std::vector<SchemeRow> rows;
+  for (SchemeRow row : SkipPatternRows(g, check)) {
+    if (row.name == "max_plus_one_host_stops") continue;  // within the scheme's own list
+    row.setup.image_blocks = 0;
+    if (prepare) prepare(row);
+    rows.push_back(row);
   }
   return rows;
 }

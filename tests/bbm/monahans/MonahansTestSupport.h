@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -42,5 +43,15 @@ std::optional<sim::AbortRecord> PageAbort(SchemeBench& bench, uint32_t block, ui
 // end the setting given (the device end when 0).
 std::vector<SchemeRow> RelocRows(const Geometry& g, const std::map<std::string, uint32_t>& settings, uint32_t reserved,
                                  uint32_t end = 0, bool down = true, uint32_t start = 0);
+
+// 256 blocks of 8 pages of 512 + 16 bytes on an 8-bit bus, at most 4 bad in the patterns.
+Geometry Ffx512();
+
+// Rows of the standard patterns for a FlashFX 3.3-style header scheme: reserved area
+// D x factor / 1024, the header on logical I - from_end, received by the upper header
+// block (receiver_on_top) or the lower; the header's signature on each chip. prepare
+// adjusts each row (its settings).
+std::vector<SchemeRow> HeaderRows(uint32_t id, uint32_t factor, uint32_t from_end, bool receiver_on_top,
+                                  const std::function<void(SchemeRow&)>& prepare = {});
 
 }  // namespace bbm_test::monahans

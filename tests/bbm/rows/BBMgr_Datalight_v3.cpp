@@ -13,15 +13,6 @@
 namespace bbm_test::monahans {
 namespace {
 
-// 256 blocks (6 reserved) of 8 pages of 512 + 16 bytes, at most 4 bad in the patterns.
-Geometry Ffx512() {
-  Geometry g = Byte512();
-  g.dev_blocks = g.img_blocks = 256;
-  g.pages_per_block = 8;
-  g.max_bad_blocks = 4;
-  return g;
-}
-
 struct Model {
   uint32_t map_block = 0;  // copy 0
   std::map<uint32_t, uint32_t> replacement;
