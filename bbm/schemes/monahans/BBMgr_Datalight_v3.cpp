@@ -17,34 +17,11 @@ BadBlockMgr* BBMgrDatalight_v3::Construct(BB_SCHEME_PARAMS* params) { return Con
 BBMgrDatalight_v3::~BBMgrDatalight_v3() { dbgprintf("BBMgrDatalight_v3: dtor\n"); }
 
 bool BBMgrDatalight_v3::Initialize() {
-  const uint32_t reserved = m_dev_blocks * 24 >> 10;
-  m_blk_bad_max = reserved;
-  BadBlockMgr::Initialize();
-  for (uint32_t& count : m_bad_blk_cnt) count = 0;
-  MapPagesAllocate();
-  m_rba_start = m_dev_blocks - reserved;
-  m_rba_blocks = reserved;
-  m_uba_start = 0;
-  if (m_img_blocks > m_dev_blocks)
-    m_prog_api_p->ExceptionThrow(ERR_RUNTIME, __LINE__, File(), "Image blks exceed device blks");
-  // An image smaller than the reserved area leaves no user blocks, never a negative count.
-  m_uba_blocks = m_img_blocks > m_rba_blocks + m_uba_start ? m_img_blocks - m_rba_blocks - m_uba_start : 0;
-  m_prog_api_p->SectorSelectSet(1, m_uba_blocks, 1);
-  m_prog_api_p->SectorSelectSet(1, m_uba_blocks + 1, 1);
-  m_prog_api_p->SectorSelectCommit();
-  SpecialBBmarkCreate();
-  char line[64];
-  const uint64_t bytes = uint64_t{m_page_size + (m_prog_spare == 1 ? m_spare_size : 0)} * m_dev_word_size *
-                         m_uba_blocks * m_pages_per_blk;
-  std::snprintf(line, sizeof line, "Max user data size = %d bytes", static_cast<int>(bytes));
-  m_prog_api_p->EvtLogPost(line);
+  MapAreaInitialize();
   return true;
 }
 
-bool BBMgrDatalight_v3::BadBlocksReadNotify() {
-  if (BadBlockMgr::BadBlocksReadNotify()) return true;
-  return BMPBufferGenerate();
-}
+bool BBMgrDatalight_v3::BadBlocksReadNotify() { return MapsBuild(); }
 
 bool BBMgrDatalight_v3::BMPBufferGenerate() {
   const uint32_t entries = MapEntries();

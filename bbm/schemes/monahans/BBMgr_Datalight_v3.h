@@ -17,7 +17,7 @@ class BBMgrDatalight_v3 : public DatalightMapScheme {
   ~BBMgrDatalight_v3() override;
 
   // Builds the map pages of all four DUTs; true when a report was refused.
-  virtual bool BMPBufferGenerate();
+  bool BMPBufferGenerate() override;
   // One DUT's map entries and replacements; the upper of its two map blocks.
   virtual uint32_t BlockMapGenerate(int dut, uint32_t* map, bool fromTop);
   // The code of the map page's spare area of scheme 210.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "BBSchemeRegistry.h"
+#include "schemes/monahans/EccStoreFrom.h"
 #include "ErrorCodes.h"
 #include "ose/dbgprintf.h"
 
@@ -22,18 +23,8 @@ bool BBMgrDatalight_v33_BCM5892::Initialize() {
   dbgprintf("BBMgrDatalight_v33_BCM5892 Initialize()\n");
   BBMgrDatalight_v33::Initialize();
   m_ecc_pos = m_mainarea_sz_bytes == 512 ? 8 : 32;
-  char line[96];
-  uint32_t from = 0;
-  if (m_prog_api_p->SFValueGet("ECC store from", &from)) {
-    const int64_t limit = int64_t{m_spare_sz_bytes} - 3 * (m_mainarea_sz_bytes / 512);
-    if (from < limit) {
-      m_ecc_pos = static_cast<uint16_t>(from);
-    } else {
-      std::snprintf(line, sizeof line, "WARNNING! The value %d of [ECC store from] is invalid, max #%d allowed\n",
-                    static_cast<int>(from), static_cast<int>(limit - 1));
-      m_prog_api_p->EvtLogPost(line);
-    }
-  }
+  m_ecc_pos = EccStoreFromRead(m_prog_api_p, m_ecc_pos, m_spare_sz_bytes, m_mainarea_sz_bytes);
+  char line[80];
   std::snprintf(line, sizeof line, "ECC result store from #%d byte of spare area, 0 based.\n", m_ecc_pos);
   m_prog_api_p->EvtLogPost(line);
   return true;

@@ -8,6 +8,7 @@
 #include "ByteOrder.h"
 #include "ErrorCodes.h"
 #include "ose/Heap.h"
+#include "ose/dbgprintf.h"
 
 namespace {
 
@@ -214,4 +215,80 @@ void DatalightMapScheme::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E&
   if (copy >= 2) m_prog_api_p->ExceptionThrow(ERR_ASSERT, __LINE__, File(), kCopyAssert);
   mode = DATA_MODE_SET;
   for (uint32_t d = 0; d < kDuts; ++d) data[d] = m_bmp_page[d][copy];
+}
+
+void DatalightMapScheme::MapAreaInitialize() {
+  const uint32_t reserved = m_dev_blocks * 24 >> 10;
+  m_blk_bad_max = reserved;
+  BadBlockMgr::Initialize();
+  MapAreaSet(reserved);
+  SpecialBBmarkCreate();
+  char line[64];
+  const uint64_t bytes = uint64_t{m_page_size + (m_prog_spare == 1 ? m_spare_size : 0)} * m_dev_word_size *
+                         m_uba_blocks * m_pages_per_blk;
+  std::snprintf(line, sizeof line, "Max user data size = %d bytes", static_cast<int>(bytes));
+  m_prog_api_p->EvtLogPost(line);
+}
+
+void DatalightMapScheme::MapAreaSet(uint32_t reserved) {
+  for (uint32_t& count : m_bad_blk_cnt) count = 0;
+  MapPagesAllocate();
+  m_rba_start = m_dev_blocks - reserved;
+  m_rba_blocks = reserved;
+  m_uba_start = 0;
+  if (m_img_blocks > m_dev_blocks)
+    m_prog_api_p->ExceptionThrow(ERR_RUNTIME, __LINE__, File(), "Image blks exceed device blks");
+  // An image smaller than the reserved area leaves no user blocks, never a negative count.
+  m_uba_blocks = m_img_blocks > m_rba_blocks + m_uba_start ? m_img_blocks - m_rba_blocks - m_uba_start : 0;
+  m_prog_api_p->SectorSelectSet(1, m_uba_blocks, 1);
+  m_prog_api_p->SectorSelectSet(1, m_uba_blocks + 1, 1);
+  m_prog_api_p->SectorSelectCommit();
+}
+
+bool DatalightMapScheme::SequentialMapsGenerate(const DatalightBMPv3Fields& fields, uint32_t partition_start,
+                                                bool relative) {
+  const uint32_t entries = MapEntries();
+  uint32_t* map = static_cast<uint32_t*>(heap_alloc(4 * (entries ? entries : 1)));
+  if (!map) m_prog_api_p->ExceptionThrow(ERR_RUNTIME, __LINE__, File(), "Malloc is not successful.");
+  struct Back {
+    uint32_t* map;
+    ~Back() { heap_free(map); }
+  } back{map};
+  const uint32_t rba = m_dev_blocks - m_rba_blocks;
+  bool refused = false;
+  for (uint32_t d = 0; d < kDuts; ++d) {
+    for (uint32_t k = 0; k < entries; ++k) map[k] = kMapFree;
+    uint32_t k = 0, used = 0, skipped = 0, outside = 0;
+    MapPairWalk(d, map, k, used);
+    BadBlkTable* list = m_bad_blk_list[d];
+    const uint32_t n = m_bad_blk_cnt[d];
+    for (uint32_t j = 0; j < n && list[j].block <= rba; ++j) {
+      if (list[j].block < partition_start) {
+        ++outside;  // skipped by its own layout, not replaced
+        continue;
+      }
+      const auto candidate = [&] { return int64_t{m_last_block} - used - (j - outside) - skipped; };
+      for (uint32_t i = n; i-- > 0;)
+        if (list[i].block == candidate()) MapSet(map, k++, kMapBad), ++skipped;
+      // A replacement below the reserved area would be one of the image's own blocks.
+      if (candidate() < int64_t{rba})
+        m_prog_api_p->ExceptionThrow(ERR_RUNTIME, __LINE__, File(), "BlockMapGenerate found too many blocks!\n");
+      list[j].extra = static_cast<uint32_t>(candidate());
+      if (list[j].block >= rba) continue;
+      uint32_t entry = list[j].block | 0x80000000u;
+      if (relative) {
+        entry = list[j].block - partition_start;
+        InsertParityBit(entry, 1, 31);
+      }
+      MapSet(map, k++, entry);
+    }
+    if (MapRoomCheck(d, n)) refused = true;
+    MapPagesWrite(d, fields, map);
+  }
+  return refused;
+}
+
+bool DatalightMapScheme::MapsBuild() {
+  if (BadBlockMgr::BadBlocksReadNotify()) return true;
+  return BMPBufferGenerate();
 }

@@ -81,6 +81,24 @@ class DatalightMapScheme : public BadBlockMgr {
  protected:
   DatalightMapScheme(const char* file, BB_SCHEME_CTOR_PARAMS);
 
+  // The reserved area of D x 24 / 1024 blocks (also the list's budget), the page buffers,
+  // the user area below it, the two map blocks selected, the mark table of a 16-bit device
+  // and the "Max user data size" line.
+  void MapAreaInitialize();
+  // With the lists at their budget: the page buffers, the reserved area of the top
+  // `reserved` blocks, the user area below it ("Image blks exceed device blks" for an image
+  // larger than the chip) and the two map blocks selected.
+  void MapAreaSet(uint32_t reserved);
+  // The maps of the schemes that write them in sequence (MapPairWalk, then each listed
+  // block below the reserved area in order, skipping those below partition_start): a
+  // replaced block's entry is its number with bit 31 set, or, relative, its distance from
+  // partition_start with odd parity in bit 31; a replacement that would fall below the
+  // reserved area raises ERR_RUNTIME. Both page copies of every DUT; true when a report of
+  // the map checks was refused.
+  bool SequentialMapsGenerate(const DatalightBMPv3Fields& fields, uint32_t partition_start, bool relative);
+  // The framework's check, then BMPBufferGenerate.
+  bool MapsBuild();
+  virtual bool BMPBufferGenerate() = 0;
   // Map entries a page holds.
   uint32_t MapEntries() const { return m_mainarea_sz_bytes > 32 ? (m_mainarea_sz_bytes - 32) / 4 : 0; }
   // The eight page buffers and the blank page, from the heap, where there are none yet.

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr const char* kReservedSetting = "MON: Number of Reserved blocks";
 // The table page's last pages before it, which the force-FF setting leaves erased.
 constexpr uint32_t kForcedPages = 24;
 constexpr uint16_t kTableMark = 0x524E;  // 'N' 'R' read low byte first
@@ -36,10 +35,7 @@ bool MonahansRelocScheme::Initialize() {
 }
 
 void MonahansRelocScheme::PoolSettingsRead() {
-  m_dwRsvBlocks = 16;
-  if (!m_prog_api_p->SFValueGet(kReservedSetting, &m_dwRsvBlocks))
-    m_prog_api_p->ExceptionThrow(ERR_RUNTIME, __LINE__, File(), "Missed Special Feature 'MON: Number of Reserved blocks'");
-  PoolSizeCheck(kReservedSetting);
+  MonPoolSizeRead();
   uint32_t spare = 0;
   if (m_prog_api_p->SFValueGet(m_spec_func_spare_area_type, &spare) && spare) {
     m_bUpdateECC = 1;
@@ -50,18 +46,6 @@ void MonahansRelocScheme::PoolSettingsRead() {
   if (m_prog_api_p->SFValueGet("MON: Force filling FF to reserved bad block tables", &force) && force == 1)
     m_bForceFF = 1;
   m_prog_api_p->SFValueGet("MON: Next Block of Reserved Area", &m_dwRsvAreaEnd);
-}
-
-void MonahansRelocScheme::PoolSizeCheck(const char* setting) {
-  if (m_dwRsvBlocks > m_dev_blocks) {
-    char message[96];
-    std::snprintf(message, sizeof message, "the value of '%s' is over range!", setting);
-    m_prog_api_p->ExceptionThrow(ERR_RUNTIME, __LINE__, File(), message);
-  }
-  // The table and the image bytes behind it must both stay inside the main area.
-  if (4 * uint64_t{m_dwRsvBlocks} + 4 >= MainBytes())
-    m_prog_api_p->ExceptionThrow(ERR_RUNTIME, __LINE__, File(), "No Enough space for the BB table\n");
-  dbgprintf("Number of Reserved blocks=#%d\n", static_cast<int>(m_dwRsvBlocks));
 }
 
 uint32_t MonahansRelocScheme::ReplacementOf(uint32_t dut, uint32_t rank) const {

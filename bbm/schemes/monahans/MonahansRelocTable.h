@@ -55,8 +55,6 @@ class MonahansRelocScheme : public ReservedPoolScheme {
   virtual void SpareSettingsRead() {}
   // Settings read right after the base Initialize, before the geometry check.
   virtual void EarlySettingsRead() {}
-  // Checks R against the device and the table's room; then the trace line of R.
-  void PoolSizeCheck(const char* setting);
   // The r-th block not listed on the DUT counted down from E - 1 (r from 1); all ones
   // when there is none.
   virtual uint32_t ReplacementOf(uint32_t dut, uint32_t rank) const;

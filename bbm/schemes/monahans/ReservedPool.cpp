@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ErrorCodes.h"
+#include "ose/dbgprintf.h"
 
 namespace reserved_pool {
 
@@ -52,6 +53,25 @@ void ReservedPoolScheme::PoolPrepare() {
     if (!m_RelocPage_p[d]) m_prog_api_p->ExceptionThrow(ERR_RUNTIME, __LINE__, File(), reserved_pool::kMemoryMessage);
     std::memset(m_RelocPage_p[d], 0xFF, m_page_sz_bytes);
   }
+}
+
+void ReservedPoolScheme::MonPoolSizeRead() {
+  m_dwRsvBlocks = 16;
+  if (!m_prog_api_p->SFValueGet("MON: Number of Reserved blocks", &m_dwRsvBlocks))
+    m_prog_api_p->ExceptionThrow(ERR_RUNTIME, __LINE__, File(), "Missed Special Feature 'MON: Number of Reserved blocks'");
+  PoolSizeCheck("MON: Number of Reserved blocks");
+}
+
+void ReservedPoolScheme::PoolSizeCheck(const char* setting) {
+  if (m_dwRsvBlocks > m_dev_blocks) {
+    char message[96];
+    std::snprintf(message, sizeof message, "the value of '%s' is over range!", setting);
+    m_prog_api_p->ExceptionThrow(ERR_RUNTIME, __LINE__, File(), message);
+  }
+  // The table and the image bytes behind it must both stay inside the main area.
+  if (4 * uint64_t{m_dwRsvBlocks} + 4 >= m_mainarea_sz_bytes)
+    m_prog_api_p->ExceptionThrow(ERR_RUNTIME, __LINE__, File(), "No Enough space for the BB table\n");
+  dbgprintf("Number of Reserved blocks=#%d\n", static_cast<int>(m_dwRsvBlocks));
 }
 
 uint32_t ReservedPoolScheme::NumBlocksProgGet() {

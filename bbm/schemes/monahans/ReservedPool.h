@@ -50,6 +50,12 @@ class ReservedPoolScheme : public BadBlockMgr {
   // A socket the pool cannot hold keeps its blocks where they are and an erased table,
   // rather than what an earlier power-up left.
   virtual void NoTable(uint32_t dut);
+  // R from the required "MON: Number of Reserved blocks" (preset 16), then PoolSizeCheck.
+  void MonPoolSizeRead();
+  // Refuses an R above the chip's blocks ("the value of '<setting>' is over range!") or one
+  // whose table and the image bytes behind it do not fit the main area ("No Enough space
+  // for the BB table\n"); then the trace line of R.
+  void PoolSizeCheck(const char* setting);
   // Replacements of the DUT that its translation may use.
   uint32_t Relocated(uint32_t dut) const { return m_reloc_cnt[dut]; }
   void RelocatedSet(uint32_t dut, uint32_t n) { m_reloc_cnt[dut] = n; }

@@ -6,6 +6,8 @@
 #include <set>
 
 #include "ByteOrder.h"
+#include "ErrorCodes.h"
+#include "bbt/ImxTestSupport.h"
 
 namespace bbm_test::monahans {
 
@@ -42,6 +44,18 @@ BenchSetup RelocSetup(uint32_t id, const Geometry& g, std::array<std::vector<uin
   BenchSetup s = SetupFor(id, g, std::move(bad));
   s.settings = std::move(settings);
   return s;
+}
+
+std::vector<SchemeRow> MonahansFamilyRows(const std::map<std::string, uint32_t>& code_settings) {
+  std::map<std::string, uint32_t> settings = {{"MON: Number of Reserved blocks", 16}};
+  std::vector<SchemeRow> rows = RelocRows(Imx2K(8), settings, 16);
+  settings.insert(code_settings.begin(), code_settings.end());
+  for (SchemeRow row : RelocRows(Imx2K(8), settings, 16)) {
+    if (row.name != "per_dut_dut2_inactive" && row.name != "x16_per_dut_dut2_inactive") continue;
+    row.name = "ecc_" + row.name;
+    rows.push_back(row);
+  }
+  return rows;
 }
 
 std::optional<sim::AbortRecord> PageAbort(SchemeBench& bench, uint32_t block, uint32_t page) {
@@ -173,5 +187,93 @@ std::vector<SchemeRow> HeaderRows(uint32_t id, uint32_t factor, uint32_t from_en
   }
   return rows;
 }
+
+namespace {
+
+struct Model {
+  uint32_t map_block = 0;  // copy 0
+  std::map<uint32_t, uint32_t> replacement;
+};
+
+// searches: the pair is the highest two good neighbouring reserved blocks and the free
+// blocks above it serve too; otherwise the pair lies right below the top's bad blocks (a
+// good block under a bad one given up with the next bad one) and only blocks below it serve.
+Model ModelOf(const SchemeBench& bench, uint32_t dut, bool searches) {
+  const Geometry& g = bench.Setup().geometry;
+  const uint32_t reserved = g.dev_blocks * 24 >> 10, rba = g.dev_blocks - reserved;
+  const std::set<uint32_t> bad(bench.Setup().bad[dut].begin(), bench.Setup().bad[dut].end());
+  std::set<uint32_t> used;
+  Model m{g.dev_blocks - 2, {}};
+  if (searches) {
+    for (uint32_t top = g.dev_blocks - 1; top > rba; --top)
+      if (!bad.count(top) && !bad.count(top - 1)) {
+        m.map_block = top - 1;
+        break;
+      }
+  } else {
+    uint32_t t = g.dev_blocks - 1;
+    for (auto it = bad.rbegin(); it != bad.rend(); ++it) {
+      if (*it == t) --t;
+      else if (*it + 1 == t) t -= 2;
+      else break;
+    }
+    m.map_block = t - 1;
+  }
+  used = {m.map_block, m.map_block + 1};
+  uint32_t cursor = searches ? g.dev_blocks - 1 : m.map_block - 1;
+  for (uint32_t b : bad) {
+    if (b >= rba) continue;
+    while (bad.count(cursor) || used.count(cursor)) --cursor;
+    m.replacement[b] = cursor--;
+  }
+  return m;
+}
+
+void ExpectFfxLayout(SchemeBench& bench, bool searches) {
+  const uint32_t user = bench.Scheme()->NumBlocksReadGet();
+  ExpectLayout(
+      bench,
+      [searches](const SchemeBench& b, uint32_t dut, uint32_t logical) -> std::optional<uint32_t> {
+        const Model m = ModelOf(b, dut, searches);
+        const auto it = m.replacement.find(logical);
+        return it == m.replacement.end() ? logical : it->second;
+      },
+      [user](uint32_t logical, uint32_t) { return logical >= user; });
+  for (uint32_t d = 0; d < 4; ++d) {
+    if (!(bench.Setup().active_duts >> d & 1u)) continue;
+    const Model m = ModelOf(bench, d, searches);
+    for (uint32_t copy = 0; copy < 2; ++copy) {
+      const std::vector<uint8_t>* page = bench.Flash(d).Page(m.map_block + copy, 0);
+      ASSERT_TRUE(page) << "DUT" << d << " copy " << copy;
+      EXPECT_EQ(Bytes(page->data(), 0, 4), (std::vector<uint8_t>{0xDB, 0xC0, 0x95, 0x77})) << "DUT" << d;
+      EXPECT_EQ((*page)[14], copy ? 0xFF : 0x00);
+      for (const auto& [bad, place] : m.replacement)
+        EXPECT_EQ(Le32(page->data(), 32 + 4 * (255 - place)), bad | 0x80000000u) << "DUT" << d << " block " << bad;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<SchemeRow> FfxMapRows(bool searches_for_the_pair) {
+  Geometry g = Ffx512();
+  // The sequential rule gives up a good block beside a bad top one, so its patterns hold
+  // one bad block fewer.
+  if (!searches_for_the_pair) g.max_bad_blocks = 3;
+  std::vector<SchemeRow> rows;
+  const auto check = [searches_for_the_pair](SchemeBench& bench) { ExpectFfxLayout(bench, searches_for_the_pair); };
+  for (SchemeRow row : SkipPatternRows(g, check)) {
+    if (row.name.rfind("max_plus_one", 0) == 0) {
+      if (!searches_for_the_pair) continue;
+      // Five bad user blocks and the map pair need seven reserved blocks of the six.
+      row.outcome.kind = RowOutcome::Kind::kAborts;
+      row.outcome.step = "PowerUp";
+      row.outcome.abort = {ERR_RUNTIME, "BlockMapGenerate found too many blocks!\n"};
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
 
 }  // namespace bbm_test::monahans

@@ -34,6 +34,10 @@ std::vector<uint8_t> RelocTableBytes(const std::vector<std::pair<uint32_t, uint3
 BenchSetup RelocSetup(uint32_t id, const Geometry& g, std::array<std::vector<uint32_t>, 4> bad,
                       std::map<std::string, uint32_t> settings);
 
+// The rows of a scheme of scheme 108's layout on Imx2K(8) with a pool of 16: RelocRows, and
+// two of them again with the scheme's code switched on by code_settings, named "ecc_".
+std::vector<SchemeRow> MonahansFamilyRows(const std::map<std::string, uint32_t>& code_settings);
+
 // The abort PageDataGet raises for a page (over the bench's whole image), if any.
 std::optional<sim::AbortRecord> PageAbort(SchemeBench& bench, uint32_t block, uint32_t page);
 
@@ -46,6 +50,13 @@ std::vector<SchemeRow> RelocRows(const Geometry& g, const std::map<std::string, 
 
 // 256 blocks of 8 pages of 512 + 16 bytes on an 8-bit bus, at most 4 bad in the patterns.
 Geometry Ffx512();
+
+// Rows of the standard patterns for the FlashFX 3.0 map layout on Ffx512: the user area
+// 1:1, each listed bad block on a free reserved block from the top down, the two map
+// pages on the highest pair of good neighbouring reserved blocks.
+// searches_for_the_pair: scheme 76's map rule, with the rows of a chip whose bad blocks the
+// reserved area cannot hold; otherwise the sequential rule's patterns, one bad block fewer.
+std::vector<SchemeRow> FfxMapRows(bool searches_for_the_pair = true);
 
 // Rows of the standard patterns for a FlashFX 3.3-style header scheme: reserved area
 // D x factor / 1024, the header on logical I - from_end, received by the upper header
