@@ -51,6 +51,7 @@ const char* EventName(EventCode c) {
     case EventCode::kReadIdAddress: return "READ ID address other than 0x00";
     case EventCode::kOtpNotErasable: return "erase in OTP mode";
     case EventCode::kOtpProgramTwice: return "OTP page programmed twice";
+    case EventCode::kReadOutsideDie: return "READ of a row outside the die";
     case EventCode::kCommandWhileBusy: return "cycle to a busy die";
     case EventCode::kReadBeforeReady: return "data read before ready";
     case EventCode::kAddressCycles: return "wrong number of address cycles";
@@ -636,7 +637,8 @@ void Chip::AddressCycle(Die& d, uint8_t value) {
       d.page = o.first_page + d.otp_index;
     }
   } else if (!DecodeRow(d, row, d.block, d.page)) {
-    Note(EventCode::kAddressOutOfRange, d.index, value);
+    // A die reset reads block 0 on every die, whatever die its rows count over.
+    Note(d.command == kCmdRead ? EventCode::kReadOutsideDie : EventCode::kAddressOutOfRange, d.index, value);
     d.void_target = true;
   }
   if (d.void_target) {

@@ -59,6 +59,7 @@ enum class EventCode : uint8_t {
   kReadIdAddress,        // READ ID address other than 0x00, read as 0x00
   kOtpNotErasable,       // erase in OTP mode: nothing erased, FAIL
   kOtpProgramTwice,      // an OTP page programs once: FAIL, content kept
+  kReadOutsideDie,       // a READ row outside the die (a die reset's READ of block 0): nothing loaded
   // Violations: logged and otherwise ignored.
   kCommandWhileBusy,
   kReadBeforeReady,      // 0xFFFF, the column does not move

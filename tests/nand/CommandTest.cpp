@@ -279,6 +279,11 @@ TEST_F(ChipTest, TwoDiesInBothNumberings) {
     EXPECT_EQ(chip.Violations(), from_die_start ? 0u : 1u) << Events(chip);
     EXPECT_EQ(chip.CountOf(EventCode::kAddressOutOfRange), from_die_start ? 0u : 1u);
     EXPECT_EQ(chip.PeekPage(5, 1)[0], from_die_start ? 0x00 : 0xFF);
+    // A READ there is only a remark (a die reset reads block 0 on every die); it loads nothing.
+    chip.ClearEvents();
+    drive.Run("C00 @" + block + ".1.0 C30 W");
+    EXPECT_EQ(chip.Violations(), 0u) << Events(chip);
+    EXPECT_EQ(chip.CountOf(EventCode::kReadOutsideDie), from_die_start ? 0u : 1u);
 
     // With both enabled, neither answers.
     chip.ClearEvents();

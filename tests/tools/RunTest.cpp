@@ -51,6 +51,13 @@ TEST_F(RunTest, ExitStatusFollowsTheWorstThingThatHappened) {
        {"job.image=\"pattern:4\"", "job.operations=[\"Initialize\", \"PowerUp\", \"Program\", \"PowerDown\"]",
         "host.stop=\"Program:2\""},
        1, "exit 1: Program ended with ALG_STOPPED (1)\n", "", "\nwarning: image blocks no Program asked about: 1-3\n"},
+      // Under go-on the engine keeps driving the chip that stays busy: the summary
+      // names the chip's protocol breaks.
+      {"a chip stuck busy",
+       {"job.image=\"pattern:2\"", "job.operations=[\"Initialize\", \"PowerUp\", \"Program\", \"PowerDown\"]",
+        "socket2.stuck-busy=[\"program:3\"]"},
+       1, "exit 1: a failure report named socket 2", "",
+       " breaks of the chip's protocol, the first: cycle to a busy die\n"},
   };
   Job(kPowerJob);
   for (const Case& c : cases) {

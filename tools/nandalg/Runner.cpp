@@ -431,6 +431,16 @@ void JobRun::Finish() {
     result_.warnings.push_back("host memory held after destruction: " + std::to_string(live.size()) + " blocks, " +
                                std::to_string(bytes) + " bytes (MemAlloc calls " + calls + ")");
   }
+  for (uint32_t s = 1; s <= 4; ++s) {
+    const nand::Chip* chip = prog_->SocketChip(s);
+    if (!chip || chip->Violations() == 0) continue;
+    for (const nand::Event& e : chip->events()) {
+      if (!nand::IsViolation(e.code)) continue;
+      result_.warnings.push_back("socket " + std::to_string(s) + ": " + std::to_string(chip->Violations()) +
+                                 " breaks of the chip's protocol, the first: " + e.text);
+      break;
+    }
+  }
   if (const uint32_t left = LM_Phapi::AlignedBufElements())
     result_.warnings.push_back("object-buffer elements left: " + std::to_string(left));
   for (uint32_t s = 1; s <= 4; ++s) {
