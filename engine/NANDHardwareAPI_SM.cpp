@@ -1,7 +1,6 @@
 // The page state machine of the accelerated FPGAs, its self tests, the bit-error report
 // and the mass-storage register bits the bus hand-over uses. The streamed transfers are
-// not built yet: each reports itself as not supported, and nothing reaches them unless
-// the stream is offered.
+// in NANDHardwareAPI_ZK.cpp.
 #include <bit>
 #include <cstdlib>
 
@@ -10,30 +9,13 @@
 #include "ErrorCodes.h"
 #include "LM_Phapi.h"
 #include "NANDHardwareAPI.h"
+#include "NANDHardwareAPIBits.h"
 #include "SourceFile.h"
 #include "ose/dbgprintf.h"
 
 namespace {
 
-// SM control/status.
-constexpr uint32_t kCtrlBusy = 0x1;
-constexpr uint32_t kCtrlDutBusy = 0xF0;
-constexpr uint32_t kCtrlProgram = 0x100;
-constexpr uint32_t kCtrlCompare = 0x200;
-constexpr uint32_t kCtrlCompareContinued = 0x400;
-constexpr uint32_t kCtrlReset = 0x10000;
-constexpr uint32_t kCtrlDataInput1 = 0x20000;
-// SM configuration.
-constexpr uint32_t kCfgTwoCycleRead = 0x10;
-constexpr uint32_t kCfgInterleavedVerify = 0x20;
-// SM length.
-constexpr uint32_t kLenSecondBuffer = 0x20000000;
-// Mass-storage control/status.
-constexpr uint32_t kMsAddrWrap = 0x800000;
-constexpr uint32_t kMsPagesShift = 24;
-constexpr uint32_t kMsPagesMask = 0x3Fu << kMsPagesShift;
-constexpr uint32_t kMsMux = 0xC0000000;
-constexpr uint32_t kMsMuxRing = 0x80000000;
+using namespace sm_bits;
 
 // CPM timer 1's counter in the processor's internal registers, one count per µs.
 constexpr BusAddr kCpmTimer1Count = 0xFA20099C;
@@ -449,17 +431,3 @@ void NANDHardwareAPI::ZK_Reset() {
   SM_ResetSwitchMask();
   SD_MassStorageSetNumPages(16);
 }
-
-// ---- the stream, not built yet ---------------------------------------------------------
-
-#define NAND_NOT_BUILT(name) RaiseF(ERR_NOT_SUPPORTED, __LINE__, THIS_MODULE, "%s", "NANDHardwareAPI::" name)
-
-void NANDHardwareAPI::ZK_StartOp(AlgorithmTypes::DEV_OP_E, uint32_t, uint32_t, bool, bool, bool) {
-  NAND_NOT_BUILT("ZK_StartOp");
-}
-void NANDHardwareAPI::SD_MassStorageWaitDone() { NAND_NOT_BUILT("SD_MassStorageWaitDone"); }
-void NANDHardwareAPI::SD_MassStorageLoad(int) { NAND_NOT_BUILT("SD_MassStorageLoad"); }
-void NANDHardwareAPI::SD_MassStorageLoad(bool) { NAND_NOT_BUILT("SD_MassStorageLoad"); }
-uint32_t NANDHardwareAPI::ZK_MassStorageGetCurrentBRAMBuffer() { NAND_NOT_BUILT("ZK_MassStorageGetCurrentBRAMBuffer"); }
-void NANDHardwareAPI::ZK_MassStorageSetBRAMAddr(uint32_t) { NAND_NOT_BUILT("ZK_MassStorageSetBRAMAddr"); }
-void NANDHardwareAPI::ZK_CopyBRAMBuffer(uint8_t*, uint32_t, uint32_t, bool) { NAND_NOT_BUILT("ZK_CopyBRAMBuffer"); }

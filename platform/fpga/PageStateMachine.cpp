@@ -186,7 +186,8 @@ void PageStateMachine::Start(RunKind kind, bool add_to_results) {
   const uint32_t config = regs_.Get(kConfig);
   const uint32_t length = regs_.Get(kLength);
   const bool x16 = (config & kConfig16Bit) != 0;
-  if (length & kLengthSecond) {
+  // A streamed start (no data input 1) names its half by bit 29 alone.
+  if ((length & kLengthSecond) && (control_ & kDataInput1)) {
     // The field the driver's geometry set-up computes; the streaming versions count as
     // revision 0 there.
     const bool new_layout = !streaming_ && revision_ >= 4;
@@ -494,6 +495,7 @@ bool PageStateMachine::Write(BusAddr a, Width w, uint32_t value) {
     Note(text);
   }
   m->data[index] = value;
+  if (stream_written_ && m->store == &stream_) stream_written_(index);
   return true;
 }
 

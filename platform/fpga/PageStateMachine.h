@@ -50,6 +50,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,8 @@ class PageStateMachine final : public BusDevice, public NandBusShare {
   // A memory word as the bus reads it (stuck cells included), no bus access.
   uint32_t PeekWord(BusAddr addr) const;
   void PokeWord(BusAddr addr, uint32_t value);
+  // Called after every processor write into the stream buffer, with its word index.
+  void OnStreamWrite(std::function<void(uint32_t word)> listener) { stream_written_ = std::move(listener); }
 
   // BusDevice: the memories.
   std::string Name() const override { return "FPGA page state machine memories"; }
@@ -238,6 +241,7 @@ class PageStateMachine final : public BusDevice, public NandBusShare {
   std::vector<StuckCell> stuck_cells_;
   bool has_stuck_cells_ = false;
 
+  std::function<void(uint32_t)> stream_written_;
   std::vector<std::string> log_;
   uint64_t programs_ = 0;
   uint64_t compares_ = 0;

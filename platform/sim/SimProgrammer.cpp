@@ -13,6 +13,7 @@ void ValidateProgrammerConfig(const ProgrammerConfig& config) {
   ValidateBoardConfig(config.board);
   ValidateFpgaConfig(config.fpga);
   ValidateAdapterConfig(config.adapter);
+  ValidateMassStorageConfig(config.mass_storage);
   for (uint32_t socket = 1; socket <= kSockets; ++socket) {
     const std::optional<nand::ChipConfig>& chip = config.sockets[socket - 1];
     if (!chip) continue;
@@ -61,6 +62,8 @@ SimProgrammer::SimProgrammer(const ProgrammerConfig& config) {
   stream_host_ = std::make_unique<StreamHost>(*stream_, config.stream_host);
   host_->SetMassStorageHandler(
       [this](uint32_t op, uint64_t* a, uint64_t* b, uint64_t* c) { return stream_host_->Control(op, a, b, c); });
+  if (StreamingVersion(config.fpga.version))
+    mass_storage_ = std::make_unique<MassStorage>(*registers_, *sm_, *stream_, config.mass_storage);
 }
 
 SimProgrammer::~SimProgrammer() {
@@ -68,6 +71,7 @@ SimProgrammer::~SimProgrammer() {
   // The host takes its socket states back before the interface goes; the interface
   // lets go of the chips before they go.
   host_->SetSocketStatePort(nullptr);
+  mass_storage_.reset();
   sm_.reset();
   nand_.reset();
   for (auto& chip : chips_) chip.reset();

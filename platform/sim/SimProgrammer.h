@@ -13,7 +13,8 @@
 //   and supply calls reach the chips through the NAND interface, and the socket states
 //   are the interface's, so switching a socket off takes it off the ports at once.
 // - The host's image is also the job's mass-storage stream, primed at 0 by the module's
-//   first MassStorageCtrl; the host's MassStorageCtrl moves it.
+//   first MassStorageCtrl; the host's MassStorageCtrl moves it. A streaming FPGA (0xF112,
+//   0xF117) has the mass-storage interface that loads it into the ring.
 //
 // One programmer at a time (the board answers the processor's registers). Building one
 // resets the virtual clock; an impossible configuration is refused with
@@ -27,6 +28,7 @@
 #include <optional>
 
 #include "board/Board.h"
+#include "fpga/MassStorage.h"
 #include "fpga/NandInterface.h"
 #include "fpga/PageStateMachine.h"
 #include "fpga/Registers.h"
@@ -48,6 +50,7 @@ struct ProgrammerConfig {
   // after its socket ("socket 2").
   std::array<std::optional<nand::ChipConfig>, kSockets> sockets;
   StreamHostConfig stream_host;
+  MassStorageConfig mass_storage;
 };
 
 // Throws std::invalid_argument naming the first impossible field.
@@ -72,6 +75,8 @@ class SimProgrammer {
   nand::Chip* SocketChip(uint32_t socket) { return chips_.at(socket - 1).get(); }
   ImageStream& Stream() { return *stream_; }
   StreamHost& StreamHandler() { return *stream_host_; }
+  // Null unless the FPGA streams.
+  MassStorage* MassStorageModel() { return mass_storage_.get(); }
 
   // Starts the load module on this programmer's host and exchanges the pointers (see
   // ModuleLink): the link, loaded or with the reason it is not. A link this programmer
@@ -90,6 +95,7 @@ class SimProgrammer {
   std::array<std::unique_ptr<nand::Chip>, kSockets> chips_;
   std::unique_ptr<ImageStream> stream_;
   std::unique_ptr<StreamHost> stream_host_;
+  std::unique_ptr<MassStorage> mass_storage_;
   // Deleted through a pointer that LoadModule sets, so that a programmer without a module
   // needs nothing of the link.
   std::unique_ptr<ModuleLink, void (*)(ModuleLink*)> link_{nullptr, nullptr};
