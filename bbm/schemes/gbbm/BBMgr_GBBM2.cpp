@@ -22,6 +22,7 @@ bool BBMgr_GBBM2::Initialize() {
   AreaRead();
   Setting(kOsStart);
   Setting(kOsBlocks);
+  UnlockedPost();
   AreaCheck();
   ControlBlocksSelect(NumBlocksReadGet(), NumBlocksProgGet() - NumBlocksReadGet());
   return true;

@@ -95,8 +95,11 @@ void BBMgr_GbbmFamily::AreaRead() {
   PostF("m_usUBAStartNo=%d", static_cast<int>(m_usUBAStartNo));
 }
 
-void BBMgr_GbbmFamily::AreaCheck() {
+void BBMgr_GbbmFamily::UnlockedPost() {
   PostF("m_UnlockedAreaStartBlk=%d", static_cast<int>(m_UnlockedAreaStartBlk));
+}
+
+void BBMgr_GbbmFamily::AreaCheck() {
   const uint64_t rba_end = uint64_t{m_usRBAStartNo} + m_usRBABlkAmount;
   if (m_img_blocks > m_dev_blocks) GBBM_RAISE(ERR_RUNTIME, "Image blks exceed device blks");
   if (m_usUBAStartNo >= m_dev_blocks) GBBM_RAISE(ERR_RUNTIME, "UBA area exceeds device size.");

@@ -186,7 +186,9 @@ class BBMgr_GbbmFamily : public BadBlockMgr {
   // "RBA area: Start block", "RBA area: Number of blocks", "UBA area: Start block",
   // with their event-log lines.
   void AreaRead();
-  // "m_UnlockedAreaStartBlk=%d", the area checks, the image blocks.
+  // "m_UnlockedAreaStartBlk=%d".
+  void UnlockedPost();
+  // The area checks, the image blocks.
   void AreaCheck();
   // Both selections of logical blocks first .. first + count - 1, then the commit.
   void ControlBlocksSelect(uint32_t first, uint32_t count);
