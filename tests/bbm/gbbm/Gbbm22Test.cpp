@@ -15,22 +15,6 @@ namespace {
 constexpr uint32_t kKdr = 95;
 constexpr uint32_t kOmva = 112;
 
-std::vector<uint8_t> Ff(uint32_t n) { return std::vector<uint8_t>(n, 0xFF); }
-std::vector<uint8_t> Cat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-std::vector<uint8_t> Text(const char* s) { return std::vector<uint8_t>(s, s + std::strlen(s)); }
-std::vector<uint8_t> Le32s(std::initializer_list<uint32_t> words) {
-  std::vector<uint8_t> out;
-  for (uint32_t w : words)
-    for (uint32_t i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(w >> (8 * i)));
-  return out;
-}
-std::vector<uint8_t> OnChip(SchemeBench& bench, uint32_t dut, uint32_t block, uint32_t page) {
-  const std::vector<uint8_t>* p = bench.Flash(dut).Page(block, page);
-  return p ? *p : std::vector<uint8_t>{};
-}
 
 BenchSetup Gbbm22Bench(uint32_t id, const Geometry& g, const GbbmArea& area, std::array<std::vector<uint32_t>, 4> bad = {},
                  uint32_t partitions = 2) {

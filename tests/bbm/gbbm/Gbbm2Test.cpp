@@ -13,18 +13,7 @@ namespace {
 
 constexpr uint32_t kId = 33;
 
-std::vector<uint8_t> Ff(uint32_t n) { return std::vector<uint8_t>(n, 0xFF); }
-std::vector<uint8_t> Cat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-std::vector<uint8_t> Text(const char* s) { return std::vector<uint8_t>(s, s + std::strlen(s)); }
 
-// The page as programmed on a DUT's block.
-std::vector<uint8_t> OnChip(SchemeBench& bench, uint32_t dut, uint32_t block, uint32_t page) {
-  const std::vector<uint8_t>* p = bench.Flash(dut).Page(block, page);
-  return p ? *p : std::vector<uint8_t>{};
-}
 
 // The Part's example: 1024 blocks, RBA 1000..1023, unlocked part from 100.
 TEST(Gbbm2Allocation, ControlBlocksAndReplacementsMeetInTheRba) {
@@ -81,7 +70,8 @@ TEST_F(Gbbm2Pages, SmallPageControlBlocksByteForByte) {
   auto spare = [](std::vector<uint8_t> address, const std::vector<uint8_t>& page) {
     const std::array<uint8_t, 3> ecc = RefSmartMedia(page.data(), false);
     std::vector<uint8_t> tail{0xFE, 0xFF, 0xFF, ecc[0], ecc[1], ecc[2], 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    return Cat(Cat(std::move(address), tail), Ff(16 - address.size() - tail.size()));
+    const uint32_t rest = static_cast<uint32_t>(16 - address.size() - tail.size());
+    return Cat(Cat(std::move(address), tail), Ff(rest));
   };
   const std::vector<uint8_t> ulock = OnChip(*bench, 0, 48, 0);
   ASSERT_EQ(ulock.size(), 528u);

@@ -52,8 +52,9 @@ BBMgr_GbbmFamily& Gbbm(SchemeBench& bench) { return *static_cast<BBMgr_GbbmFamil
 
 uint32_t GbbmHome(const GbbmArea& area, uint32_t logical) { return area.uba + logical; }
 
-std::function<void(SchemeBench&)> GbbmLayoutCheck(const GbbmArea& area, uint32_t control_blocks) {
-  return [area, control_blocks](SchemeBench& bench) {
+std::function<void(SchemeBench&)> GbbmLayoutCheck(const GbbmArea& area, uint32_t control_blocks, uint32_t from,
+                                                  std::optional<uint32_t> control_base) {
+  return [area, control_blocks, from, control_base](SchemeBench& bench) {
     ASSERT_NE(bench.Scheme(), nullptr);
     const Geometry& g = bench.Setup().geometry;
     BBMgr_GbbmFamily& s = Gbbm(bench);
@@ -64,12 +65,12 @@ std::function<void(SchemeBench&)> GbbmLayoutCheck(const GbbmArea& area, uint32_t
       std::set<uint32_t> taken;
       for (uint32_t k = 0; k < control_blocks; ++k) {
         uint32_t phys[4];
-        s.BlockNumTranslate(image_blocks + k, phys);
+        s.BlockNumTranslate(control_base.value_or(image_blocks) + k, phys);
         EXPECT_FALSE(bad.count(phys[d])) << "DUT" << d << " control block " << k << " on bad block " << phys[d];
         EXPECT_GE(phys[d], area.rba_start) << "DUT" << d << " control block " << k;
         EXPECT_TRUE(taken.insert(phys[d]).second) << "DUT" << d << " control block " << k << " taken twice";
       }
-      for (uint32_t b = 0; b < image_blocks; ++b) {
+      for (uint32_t b = from; b < image_blocks; ++b) {
         uint32_t phys[4];
         s.BlockNumTranslate(b, phys);
         const uint32_t home = GbbmHome(area, b);
@@ -92,10 +93,11 @@ std::function<void(SchemeBench&)> GbbmLayoutCheck(const GbbmArea& area, uint32_t
 }
 
 std::vector<SchemeRow> GbbmPatternRows(const Geometry& g, const GbbmArea& area, uint32_t control_blocks,
-                                       const std::map<std::string, uint32_t>& more) {
+                                       const std::map<std::string, uint32_t>& more,
+                                       const std::function<void(SchemeBench&)>& check) {
   Geometry budget = g;
   budget.max_bad_blocks = area.rba_blocks - control_blocks;
-  std::vector<SchemeRow> rows = SkipPatternRows(budget, GbbmLayoutCheck(area, control_blocks));
+  std::vector<SchemeRow> rows = SkipPatternRows(budget, check ? check : GbbmLayoutCheck(area, control_blocks));
   for (SchemeRow& row : rows) {
     row.setup.settings = GbbmSettings(area);
     for (const auto& [name, value] : more) row.setup.settings[name] = value;
@@ -103,19 +105,25 @@ std::vector<SchemeRow> GbbmPatternRows(const Geometry& g, const GbbmArea& area, 
   return rows;
 }
 
-std::array<uint8_t, 3> RefSmartMedia(const uint8_t* data, bool complemented) {
-  // lp[k]: parity of the bits of the bytes whose index bit k/2 is k%2.
-  uint32_t lp[18] = {};
-  uint32_t cp[6] = {};
+RefParities RefParitiesOf(const uint8_t* data) {
+  RefParities r;
   for (uint32_t i = 0; i < 512; ++i) {
     for (uint32_t bit = 0; bit < 8; ++bit) {
       const uint32_t v = data[i] >> bit & 1u;
-      for (uint32_t j = 0; j < 9; ++j) lp[2 * j + (i >> j & 1u)] ^= v;
-      cp[0 + (bit & 1u)] ^= v;
-      cp[2 + (bit >> 1 & 1u)] ^= v;
-      cp[4 + (bit >> 2 & 1u)] ^= v;
+      for (uint32_t j = 0; j < 9; ++j) r.lp[2 * j + (i >> j & 1u)] ^= v;
+      r.cp[0 + (bit & 1u)] ^= v;
+      r.cp[2 + (bit >> 1 & 1u)] ^= v;
+      r.cp[4 + (bit >> 2 & 1u)] ^= v;
+      r.total ^= v;
     }
   }
+  return r;
+}
+
+std::array<uint8_t, 3> RefSmartMedia(const uint8_t* data, bool complemented) {
+  const RefParities r = RefParitiesOf(data);
+  const uint32_t* lp = r.lp;
+  const uint32_t* cp = r.cp;
   std::array<uint8_t, 3> out{};
   for (uint32_t k = 0; k < 8; ++k) out[0] |= static_cast<uint8_t>(lp[k] << k);
   for (uint32_t k = 0; k < 8; ++k) out[1] |= static_cast<uint8_t>(lp[8 + k] << k);
@@ -124,6 +132,23 @@ std::array<uint8_t, 3> RefSmartMedia(const uint8_t* data, bool complemented) {
   if (complemented)
     for (uint8_t& b : out) b = static_cast<uint8_t>(~b);
   return out;
+}
+
+std::vector<uint8_t> Ff(uint32_t n) { return std::vector<uint8_t>(n, 0xFF); }
+std::vector<uint8_t> Cat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+std::vector<uint8_t> Text(const char* s) { return std::vector<uint8_t>(s, s + std::strlen(s)); }
+std::vector<uint8_t> Le32s(std::initializer_list<uint32_t> words) {
+  std::vector<uint8_t> out;
+  for (uint32_t w : words)
+    for (uint32_t i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(w >> (8 * i)));
+  return out;
+}
+std::vector<uint8_t> OnChip(SchemeBench& bench, uint32_t dut, uint32_t block, uint32_t page) {
+  const std::vector<uint8_t>* p = bench.Flash(dut).Page(block, page);
+  return p ? *p : std::vector<uint8_t>{};
 }
 
 void ExpectGbbmRefusals(uint32_t id, const Geometry& g, const std::vector<GbbmRefusal>& refusals,

@@ -46,12 +46,33 @@ uint32_t GbbmHome(const GbbmArea& area, uint32_t logical);
 // logical blocks lies, unchanged in every page, at its home block when that is good,
 // otherwise in a good block of the RBA that nothing else takes; the control blocks are
 // good RBA blocks (or the device's last good blocks) distinct from every replacement.
-std::function<void(SchemeBench&)> GbbmLayoutCheck(const GbbmArea& area, uint32_t control_blocks);
+// Logical blocks below from are left out; control blocks are taken from translation
+// base + k (the logical numbers of the control blocks when base is unset).
+std::function<void(SchemeBench&)> GbbmLayoutCheck(const GbbmArea& area, uint32_t control_blocks, uint32_t from = 0,
+                                                  std::optional<uint32_t> control_base = std::nullopt);
 
 // The family's pattern rows on g (budget: rba_blocks less control_blocks), each checked
 // with GbbmLayoutCheck, every row with settings.
 std::vector<SchemeRow> GbbmPatternRows(const Geometry& g, const GbbmArea& area, uint32_t control_blocks,
-                                       const std::map<std::string, uint32_t>& more = {});
+                                       const std::map<std::string, uint32_t>& more = {},
+                                       const std::function<void(SchemeBench&)>& check = {});
+
+// Small helpers of the page tests.
+std::vector<uint8_t> Ff(uint32_t n);
+std::vector<uint8_t> Cat(std::vector<uint8_t> a, const std::vector<uint8_t>& b);
+std::vector<uint8_t> Text(const char* s);
+std::vector<uint8_t> Le32s(std::initializer_list<uint32_t> words);
+// The page as programmed on a DUT's block (empty when never programmed).
+std::vector<uint8_t> OnChip(SchemeBench& bench, uint32_t dut, uint32_t block, uint32_t page);
+
+// The parities of 512 bytes bit by bit: lp[2k + v] over the bytes whose index bit k is
+// v, cp[2j + v] over the bits whose bit-number bit j is v, total over all bits.
+struct RefParities {
+  uint32_t lp[18] = {};
+  uint32_t cp[6] = {};
+  uint32_t total = 0;
+};
+RefParities RefParitiesOf(const uint8_t* data);
 
 // SmartMediaECC of 512 bytes from its definition: LP00..LP17 and CP0..CP5 bit by bit,
 // packed as EccGen3 packs them.
