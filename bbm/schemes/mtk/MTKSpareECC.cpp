@@ -6,15 +6,6 @@
 
 namespace {
 
-constexpr std::array<uint8_t, 256> MakeXorTable() {
-  std::array<uint8_t, 256> t{};
-  for (unsigned v = 0; v < 256; ++v) {
-    unsigned p = 0;
-    for (unsigned b = v; b; b >>= 1) p ^= b & 1u;
-    t[v] = static_cast<uint8_t>(p);
-  }
-  return t;
-}
 constexpr uint32_t kSector = 512;
 
 // Packs parities into a byte: bits[i] names the parity of bit i (-1: a zero bit).
@@ -33,7 +24,14 @@ constexpr int CP(int k) { return 100 + k; }
 
 }  // namespace
 
-constexpr std::array<uint8_t, 256> XORTable = MakeXorTable();
+const std::array<uint8_t, 256> XORTable = [] {
+  std::array<uint8_t, 256> t{};
+  for (unsigned v = 0; v < 256; ++v) {
+    const uint8_t byte = static_cast<uint8_t>(v);
+    t[v] = HammingParityGet(&byte, 1).total;
+  }
+  return t;
+}();
 
 void GetECCVal(const uint8_t* data, uint8_t code[4]) {
   const HammingParity p = HammingParityGet(data, kSector);

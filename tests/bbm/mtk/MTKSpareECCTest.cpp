@@ -114,10 +114,11 @@ struct Page {
     GetECCVal(bytes.data() + 512 * sector, c);
     return {c, c + 4};
   }
-  uint16_t SpareSum(uint32_t words) const {
+  // The little-endian 16-bit sum of all spare words but the last.
+  std::vector<uint8_t> SpareSum(uint32_t words) const {
     uint32_t sum = 0;
     for (uint32_t w = 0; w + 1 < words; ++w) sum += bytes[main + 2 * w] | bytes[main + 2 * w + 1] << 8;
-    return static_cast<uint16_t>(sum);
+    return {static_cast<uint8_t>(sum), static_cast<uint8_t>(sum >> 8)};
   }
 };
 
@@ -129,8 +130,7 @@ TEST(MTKSpareLayoutTest, FirstLayoutSmallPageWithChecksum) {
   EXPECT_EQ(p.SpareAt(0, 8), before.SpareAt(0, 8));
   EXPECT_EQ(p.SpareAt(12, 2), before.SpareAt(12, 2));
   EXPECT_EQ(p.SpareAt(8, 4), p.Code(0));
-  const uint16_t sum = p.SpareSum(8);  // covers the code just written
-  EXPECT_EQ(p.SpareAt(14, 2), (std::vector<uint8_t>{static_cast<uint8_t>(sum), static_cast<uint8_t>(sum >> 8)}));
+  EXPECT_EQ(p.SpareAt(14, 2), p.SpareSum(8)) << "covers the code just written";
   EXPECT_EQ(std::vector<uint8_t>(p.bytes.begin(), p.bytes.begin() + 512),
             std::vector<uint8_t>(before.bytes.begin(), before.bytes.begin() + 512));
 }
@@ -142,8 +142,7 @@ TEST(MTKSpareLayoutTest, FirstLayoutLargePageCodesAndChecksum) {
   large.SetSpareAreaValues(p.bytes.data(), p.Spare(), false, 0x11223344);
   for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(p.SpareAt(44 + 4 * k, 4), p.Code(k)) << k;
   EXPECT_EQ(p.SpareAt(0, 44), before.SpareAt(0, 44));  // no value without the alternate flag
-  const uint16_t sum = p.SpareSum(32);
-  EXPECT_EQ(p.SpareAt(62, 2), (std::vector<uint8_t>{static_cast<uint8_t>(sum), static_cast<uint8_t>(sum >> 8)}));
+  EXPECT_EQ(p.SpareAt(62, 2), p.SpareSum(32));
 }
 
 struct AlternateCase {
@@ -231,12 +230,11 @@ TEST(MTKSpareLayoutTest, CodesThatDoNotFitAreLeftOut) {
   const Page before = p;
   tiny.SetSpareAreaValues(p.bytes.data(), p.Spare(), false, 0);
   EXPECT_EQ(p.SpareAt(0, 6), before.SpareAt(0, 6));
-  const uint16_t sum = p.SpareSum(4);
-  EXPECT_EQ(p.SpareAt(6, 2), (std::vector<uint8_t>{static_cast<uint8_t>(sum), static_cast<uint8_t>(sum >> 8)}));
+  const std::vector<uint8_t> sum = p.SpareSum(4);
+  EXPECT_EQ(p.SpareAt(6, 2), sum);
+  const Page summed = p;
   tiny.SetSpareAreaValues_Ver2(p.bytes.data(), p.Spare(), true);
-  EXPECT_EQ(p.SpareAt(0, 8), (std::vector<uint8_t>{before.bytes[64], before.bytes[65], before.bytes[66], before.bytes[67],
-                                                   before.bytes[68], before.bytes[69], static_cast<uint8_t>(sum),
-                                                   static_cast<uint8_t>(sum >> 8)}));
+  EXPECT_EQ(p.bytes, summed.bytes);
 }
 
 }  // namespace
