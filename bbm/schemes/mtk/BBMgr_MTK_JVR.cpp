@@ -15,12 +15,6 @@ constexpr uint32_t kRegionHeaderBytes = 48;
 constexpr uint32_t kRegionHeaderWords = 12;
 constexpr uint32_t kGroups = 256;
 
-const char* Tag(uint32_t attribute) {
-  if (attribute & BBMgr_MTK_JVR::ATTR_ENFB) return "ENFB";
-  if (attribute & BBMgr_MTK_JVR::ATTR_RESB) return "RESB";
-  return nullptr;
-}
-
 }  // namespace
 
 BBMgr_MTK_JVR::BBMgr_MTK_JVR(BB_SCHEME_CTOR_PARAMS) : BBMgr_MtkFdm(MTK_SPARE_FAMILY_B, THIS_MODULE, BB_SCHEME_CTOR_ARGS) {}
@@ -51,7 +45,7 @@ MtkPartitionView BBMgr_MTK_JVR::View(uint32_t dut, bool block_map) const {
 uint32_t BBMgr_MTK_JVR::RawWord(uint32_t offset) {
   uint8_t w[4];
   ImageRead(offset, w, 4);
-  if (Swap()) SwapBuff(w, 4);
+  if (PageSwap()) SwapBuff(w, 4);
   return FotaSuperBlockHeader::Get32(w);
 }
 
@@ -65,7 +59,7 @@ void BBMgr_MTK_JVR::MainRead(uint32_t main_offset, uint8_t* buffer, uint32_t byt
     ImageRead(at / m * m_page_sz_bytes + at % m, buffer + done, n);
     done += n;
   }
-  if (Swap()) SwapBuff(buffer, bytes);
+  if (PageSwap()) SwapBuff(buffer, bytes);
 }
 
 uint32_t BBMgr_MTK_JVR::GetBlkDataInFile(uint32_t main_offset) {
@@ -201,7 +195,7 @@ void BBMgr_MTK_JVR::Fdm5Regions(Visit visit) {
       if (h >= m_dev_blocks) break;
       uint8_t bytes[kRegionHeaderBytes];
       ImageRead(static_cast<uint32_t>(h) * block_bytes, bytes, kRegionHeaderBytes);
-      if (Swap()) SwapBuff(bytes, kRegionHeaderBytes);
+      if (PageSwap()) SwapBuff(bytes, kRegionHeaderBytes);
       uint32_t w[kRegionHeaderWords];
       for (uint32_t i = 0; i < kRegionHeaderWords; ++i) w[i] = FotaSuperBlockHeader::Get32(bytes + 4 * i);
       visit(disk, static_cast<uint32_t>(h), w);
@@ -252,7 +246,7 @@ bool BBMgr_MTK_JVR::FMD4MapBlocks() {
   if (m_fs_present && m_logical_blk_num) {
     table = HeapBytes(4 * m_logical_blk_num, 0xFF);
     ImageRead(m_map_table_offset + 4, table, 4 * m_logical_blk_num);
-    if (Swap()) SwapBuff(table, 4 * m_logical_blk_num);
+    if (PageSwap()) SwapBuff(table, 4 * m_logical_blk_num);
   }
   bool stop = false;
   for (uint32_t d = 0; d < kDuts && !stop; ++d) {
@@ -364,7 +358,7 @@ bool BBMgr_MTK_JVR::FMD5MapFS(uint32_t dut) {
     const uint32_t base = h + w[0];
     uint8_t* bytes = HeapBytes(4 * slots, 0xFF);
     ImageRead(h * block_bytes + kRegionHeaderBytes, bytes, 4 * slots);
-    if (Swap()) SwapBuff(bytes, 4 * slots);
+    if (PageSwap()) SwapBuff(bytes, 4 * slots);
     const auto entry = [&](uint32_t k) { return FotaSuperBlockHeader::Get32(bytes + 4 * k); };
     const auto per_group = [&](uint32_t x) { return groups ? x / groups : 0; };
     uint32_t next[kGroups];
@@ -425,7 +419,7 @@ void BBMgr_MTK_JVR::GetExtBlkData(uint8_t* buffer) {
   ImageRead(at, buffer, first);
   if (first < FotaSuperBlockHeader::kExHeaderBytes)
     ImageRead(at - off + m_page_sz_bytes, buffer + first, FotaSuperBlockHeader::kExHeaderBytes - first);
-  if (Swap()) SwapBuff(buffer, FotaSuperBlockHeader::kExHeaderBytes);
+  if (PageSwap()) SwapBuff(buffer, FotaSuperBlockHeader::kExHeaderBytes);
 }
 
 void BBMgr_MTK_JVR::MakeExHeaderPage(uint8_t* buffer, uint32_t dut) {
@@ -439,7 +433,7 @@ void BBMgr_MTK_JVR::ListPlanGet(ListPlan& plan) const {
   const uint32_t n = m_num_code_partitions;
   std::memset(plan.extra, 0xFF, sizeof plan.extra);
   plan.list_untouched = plan.space_excluded = -1;
-  plan.list_zero_first = false;
+  plan.list_zero_first = plan.list_count16 = false;
   switch (FeatureMode()) {
     case 3:
       plan.list_first = 1, plan.list_end = n, plan.list_count = n - 1;
@@ -461,39 +455,13 @@ void BBMgr_MTK_JVR::ListPlanGet(ListPlan& plan) const {
   }
 }
 
-void BBMgr_MTK_JVR::MakeListHeaderPage(uint32_t dut) { FotaSuperBlockHeader::HeaderWrite(m_page_buf[dut]); }
-
-void BBMgr_MTK_JVR::MakeListPage(uint32_t dut, const ListPlan& plan, bool sixteen) {
-  uint8_t* page = m_page_buf[dut];
-  const MtkPartitionView view = View(dut, false);
-  for (uint32_t k = 0; k < FotaSuperBlockHeader::kListRecords; ++k) {
-    const uint32_t i = plan.list_first + k;
-    if (static_cast<int32_t>(i) == plan.list_untouched) continue;
-    uint32_t block = i < plan.list_end ? view.Phys(Start(i)) : 0;
-    if (k == 0 && plan.list_zero_first) block = 0;
-    FotaSuperBlockHeader::ListRecordWrite(page, k, block, Tag(Attr(i)));
-  }
-  for (uint32_t k = 0; k < FotaSuperBlockHeader::kListRecords; ++k)
-    if (Attr(plan.list_first + k) & ATTR_LIST_COPY)
-      FotaSuperBlockHeader::Put32(page + 8, FotaSuperBlockHeader::ListRecordBlock(page, k));
-  FotaSuperBlockHeader::ListCountWrite(page, plan.list_count, sixteen);
+const char* BBMgr_MTK_JVR::ListTag(uint32_t i) const {
+  if (Attr(i) & ATTR_ENFB) return "ENFB";
+  if (Attr(i) & ATTR_RESB) return "RESB";
+  return nullptr;
 }
 
-void BBMgr_MTK_JVR::MakeSpacePage(uint32_t dut, const ListPlan& plan) {
-  FotaSuperBlockHeader::SpacePageWrite(m_page_buf[dut], View(dut, false), plan.space_first, plan.space_end,
-                                       plan.space_excluded, plan.extra, plan.space_count);
-}
-
-bool BBMgr_MTK_JVR::BlockListBuild(uint32_t partition, uint32_t q, const uint8_t* image) {
-  const uint32_t entries = m_mainarea_sz_bytes / 4;
-  if (uint64_t{q} * entries > Size(partition)) return false;
-  for (uint32_t d = 0; d < kDuts; ++d) {
-    PageBegin(d, image, Swap());
-    FotaSuperBlockHeader::BlockListWrite(m_page_buf[d], View(d, false), partition, q, entries);
-    PageEndCode(d, SecondLayout(), Swap());
-  }
-  return true;
-}
+void BBMgr_MTK_JVR::MakeListHeaderPage(uint8_t* page) { FotaSuperBlockHeader::HeaderWrite(page); }
 
 bool BBMgr_MTK_JVR::ExHeaderPageBuild(uint32_t page, const uint8_t* image) {
   const uint64_t m = m_mainarea_sz_bytes;
@@ -501,12 +469,11 @@ bool BBMgr_MTK_JVR::ExHeaderPageBuild(uint32_t page, const uint8_t* image) {
   const uint64_t lo = page * m, hi = lo + m;
   if (end <= lo || first >= hi) return false;
   const uint64_t from = first > lo ? first : lo, to = end < hi ? end : hi;
-  for (uint32_t d = 0; d < kDuts; ++d) {
+  PagesBuild(image, SPARE_CODE, [&](uint32_t d, uint8_t* buf) {
     const uint8_t* ex = ExHeaderFor(d);
-    uint8_t* buf = PageBegin(d, image, Swap());
     if (ex) std::memcpy(buf + (from - lo), ex + (from - first), static_cast<size_t>(to - from));
-    PageEndCode(d, SecondLayout(), Swap());
-  }
+    return 0u;
+  });
   return true;
 }
 
@@ -518,37 +485,34 @@ bool BBMgr_MTK_JVR::CodePageBuild(uint32_t block, uint32_t page, const uint8_t* 
   // The FOTA block's first three pages: header, space page, list page.
   const auto fota = [&](uint32_t fota_block) {
     if (block != fota_block || page > 2) return false;
-    for (uint32_t d = 0; d < kDuts; ++d) {
-      PageBegin(d, image, Swap());
-      if (page == 0) {
-        MakeListHeaderPage(d);
-        PageEnd(d, Swap());  // the header keeps the image's spare bytes
-        continue;
-      }
-      if (page == 1)
-        MakeSpacePage(d, plan);
+    // The header keeps the image's spare bytes.
+    PagesBuild(image, page == 0 ? SPARE_KEEP : SPARE_CODE, [&](uint32_t d, uint8_t* buf) {
+      if (page == 0)
+        MakeListHeaderPage(buf);
+      else if (page == 1)
+        MakeSpacePage(d, buf, plan);
       else
-        MakeListPage(d, plan, false);
-      PageEndCode(d, SecondLayout(), Swap());
-    }
+        MakeListPage(d, buf, plan);
+      return 0u;
+    });
     return true;
   };
   const auto block_lists = [&](uint32_t from, bool page1_flag) {
     for (uint32_t i = from; i < n; ++i) {
       if (block != Start(i) || !(Attr(i) & ATTR_ENFB)) continue;
-      if (page1_flag && (Attr(i) & ATTR_LIST_PAGE1)) return page > 0 && BlockListBuild(i, page - 1, image);
-      return BlockListBuild(i, page, image);
+      const uint32_t entries = m_mainarea_sz_bytes / 4;
+      if (page1_flag && (Attr(i) & ATTR_LIST_PAGE1)) return page > 0 && BlockListBuild(i, page - 1, entries, image);
+      return BlockListBuild(i, page, entries, image);
     }
     return false;
   };
   switch (mode) {
     case 3:
       if (n > 1 && block == Start(1) && page == m_pages_per_blk - 1) {
-        for (uint32_t d = 0; d < kDuts; ++d) {
-          PageBegin(d, image, Swap());
-          MakeListPage(d, plan, false);
-          PageEndCode(d, SecondLayout(), Swap());
-        }
+        PagesBuild(image, SPARE_CODE, [&](uint32_t d, uint8_t* buf) {
+          MakeListPage(d, buf, plan);
+          return 0u;
+        });
         return true;
       }
       return block_lists(2, false);
@@ -590,10 +554,10 @@ bool BBMgr_MTK_JVR::FsPageBuild(uint32_t block, uint32_t page, const uint8_t* im
     for (uint32_t r = 0; r < m_region_num && m_logical_remap_blk; ++r) {
       if (m_logical_remap_blk[r].log_blk_num != block) continue;
       if (uint64_t{page} * m_mainarea_sz_bytes >= m_logical_remap_blk[r].mapping_table_size) return false;
-      for (uint32_t d = 0; d < kDuts; ++d) {
-        MakeMappingTablePage(PageBegin(d, image, Swap()), d, page, r);
-        PageEndPattern(d, SecondLayout(), 0, false, Swap());
-      }
+      PagesBuild(image, SPARE_PATTERN, [&](uint32_t d, uint8_t* buf) {
+        MakeMappingTablePage(buf, d, page, r);
+        return 0u;
+      });
       return true;
     }
     return false;
@@ -601,11 +565,11 @@ bool BBMgr_MTK_JVR::FsPageBuild(uint32_t block, uint32_t page, const uint8_t* im
   const uint32_t pattern = m_FS_Start_L + m_logical_blk_num;
   if (page != 0 || block < pattern || block - pattern >= m_region_num || !m_pattern_data) return false;
   const uint32_t k = block - pattern;
-  for (uint32_t d = 0; d < kDuts; ++d) {
+  PagesBuild(m_pattern_data, SPARE_PATTERN, [&](uint32_t d, uint8_t* buf) {
     const uint32_t v = (m_BadBlksInRegion[d] ? m_BadBlksInRegion[d][k] : 0) + kPatternBias;
-    FotaSuperBlockHeader::PatternPageWrite(PageBegin(d, m_pattern_data, Swap()), v);
-    PageEndPattern(d, SecondLayout(), v, true, Swap());
-  }
+    FotaSuperBlockHeader::PatternPageWrite(buf, v);
+    return v;
+  });
   return true;
 }
 
@@ -617,15 +581,14 @@ void BBMgr_MTK_JVR::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode
   bool built = false;
   if (block == m_header_blk && page == 0) {
     const uint32_t limit = m_partition_count > 1 ? Start(1) : m_FS_Start_L;
-    for (uint32_t d = 0; d < kDuts; ++d) {
-      uint8_t* buf = PageBegin(d, image, Swap());
+    PagesBuild(image, SPARE_CODE, [&](uint32_t d, uint8_t* buf) {
       FotaSuperBlockHeader::BootHeaderPatch(buf, View(d, true), Start(0), limit);
       if (FeatureMode() == 1) {
         const uint8_t* ex = ExHeaderFor(d);
         if (ex) FotaSuperBlockHeader::BootHeaderXor(buf, FotaSuperBlockHeader::ExHeaderXor(ex));
       }
-      PageEndCode(d, SecondLayout(), Swap());
-    }
+      return 0u;
+    });
     built = true;
   } else if (block < m_FS_Start_L) {
     built = CodePageBuild(block, page, image);

@@ -77,24 +77,18 @@ class BBMgr_MTK_JVR : public BBMgr_MtkFdm {
   uint32_t m_partition_count = 0;               // "Max Partitions"
 
  protected:
-  // The partitions a list or space page names, by feature mode.
-  struct ListPlan {
-    uint32_t list_first, list_end, list_count;
-    int32_t list_untouched;  // this partition's record is left as the image has it
-    bool list_zero_first;    // record 0 carries block 0
-    uint32_t space_first, space_end, space_count;
-    int32_t space_excluded;  // this partition's slot is zeros
-    uint8_t extra[16];
-  };
-
   uint32_t FeatureMode() const { return m_Feature & 3; }
   bool Fdm5() const { return m_fmd_version == kFdm5; }
-  bool Swap() const { return m_bus_width == 16; }
+  bool PageSwap() const override { return m_bus_width == 16; }
+  bool SecondLayout() const override { return m_ecc_version == 2; }
+  bool PatternValueStored() const override { return !Fdm5(); }
+  MtkPartitionView ListView(uint32_t dut) const override { return View(dut, false); }
+  const char* ListTag(uint32_t i) const override;
+  bool ListCopy(uint32_t i) const override { return Attr(i) & ATTR_LIST_COPY; }
   uint32_t Start(uint32_t i) const { return i < kPartitions ? m_dwPartitionStartBlock[i] : kUnset; }
   uint32_t Size(uint32_t i) const { return i < kPartitions ? m_dwPartitionSize[i] : 0; }
   uint32_t Attr(uint32_t i) const { return i < kPartitions ? m_dwPartitionAttribute[i] : 0; }
   MtkPartitionView View(uint32_t dut, bool block_map) const;
-  bool SecondLayout() const { return m_ecc_version == 2; }
 
   // Scheme 185's points of difference.
   virtual void CodeImagesCheck();
@@ -126,10 +120,7 @@ class BBMgr_MTK_JVR : public BBMgr_MtkFdm {
   // The code-area page cases; true when the four pages were built.
   bool CodePageBuild(uint32_t block, uint32_t page, const uint8_t* image);
   bool FsPageBuild(uint32_t block, uint32_t page, const uint8_t* image);
-  void MakeListPage(uint32_t dut, const ListPlan& plan, bool sixteen);
-  void MakeSpacePage(uint32_t dut, const ListPlan& plan);
-  void MakeListHeaderPage(uint32_t dut);
+  void MakeListHeaderPage(uint8_t* page);
   void MakeMappingTablePage(uint8_t* page, uint32_t dut, uint32_t page_index, uint32_t region);
-  bool BlockListBuild(uint32_t partition, uint32_t q, const uint8_t* image);
   bool ExHeaderPageBuild(uint32_t page, const uint8_t* image);
 };

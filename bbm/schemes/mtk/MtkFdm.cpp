@@ -206,3 +206,33 @@ void BBMgr_MtkFdm::AnswerSet(DATA_MODE_E& mode, uint8_t* data[4]) {
   mode = DATA_MODE_SET;
   for (uint32_t d = 0; d < kDuts; ++d) data[d] = m_page_buf[d];
 }
+
+void BBMgr_MtkFdm::MakeListPage(uint32_t dut, uint8_t* page, const ListPlan& plan) {
+  const MtkPartitionView view = ListView(dut);
+  for (uint32_t k = 0; k < FotaSuperBlockHeader::kListRecords; ++k) {
+    const uint32_t i = plan.list_first + k;
+    if (static_cast<int32_t>(i) == plan.list_untouched) continue;
+    uint32_t block = i < plan.list_end && i < view.partitions ? view.Phys(view.start[i]) : 0;
+    if (k == 0 && plan.list_zero_first) block = 0;
+    FotaSuperBlockHeader::ListRecordWrite(page, k, block, ListTag(i));
+  }
+  for (uint32_t k = 0; k < FotaSuperBlockHeader::kListRecords; ++k)
+    if (ListCopy(plan.list_first + k))
+      FotaSuperBlockHeader::Put32(page + 8, FotaSuperBlockHeader::ListRecordBlock(page, k));
+  FotaSuperBlockHeader::ListCountWrite(page, plan.list_count, plan.list_count16);
+}
+
+void BBMgr_MtkFdm::MakeSpacePage(uint32_t dut, uint8_t* page, const ListPlan& plan) {
+  FotaSuperBlockHeader::SpacePageWrite(page, ListView(dut), plan.space_first, plan.space_end, plan.space_excluded,
+                                       plan.extra, plan.space_count);
+}
+
+bool BBMgr_MtkFdm::BlockListBuild(uint32_t partition, uint32_t q, uint32_t entries, const uint8_t* image) {
+  const MtkPartitionView view = ListView(0);
+  if (partition >= view.partitions || uint64_t{q} * entries > view.size[partition]) return false;
+  PagesBuild(image, SPARE_CODE, [&](uint32_t d, uint8_t* page) {
+    FotaSuperBlockHeader::BlockListWrite(page, ListView(d), partition, q, entries);
+    return 0u;
+  });
+  return true;
+}

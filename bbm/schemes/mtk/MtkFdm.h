@@ -84,6 +84,54 @@ class BBMgr_MtkFdm : public BBMgr_Qualcomm {
   // stopped at a finding (a position beyond every region).
   bool Fdm4Place(uint32_t dut, const Fdm4Area& area);
 
+  // The partitions a list or space page names.
+  struct ListPlan {
+    uint32_t list_first, list_end, list_count;
+    int32_t list_untouched;  // this partition's record is left as the image has it
+    bool list_zero_first;    // record 0 carries block 0
+    bool list_count16;       // the count in 16 bits
+    uint32_t space_first, space_end, space_count;
+    int32_t space_excluded;  // this partition's slot is zeros
+    uint8_t extra[16];
+  };
+  // How a built page's spare is made.
+  enum SPARE_RULE_E : uint8_t {
+    SPARE_KEEP,     // the image's spare bytes
+    SPARE_CODE,     // the code-area rule
+    SPARE_PATTERN,  // a pattern page's rule with the value the patch answers
+  };
+
+  // The scheme's page conventions.
+  virtual bool PageSwap() const { return false; }
+  virtual bool SecondLayout() const { return false; }
+  virtual bool PatternValueStored() const { return true; }
+  // The socket's view for list, space and block-list pages.
+  virtual MtkPartitionView ListView(uint32_t dut) const = 0;
+  // Partition i's list tag (null: the image's bytes), and whether its block also goes to
+  // record 0.
+  virtual const char* ListTag(uint32_t i) const = 0;
+  virtual bool ListCopy(uint32_t i) const { return (void)i, false; }
+
+  // Builds the four per-socket pages from source: patch(dut, page) patches one (and
+  // answers the pattern value), then the spare by the rule.
+  template <class Patch>
+  void PagesBuild(const uint8_t* source, SPARE_RULE_E rule, Patch patch) {
+    for (uint32_t d = 0; d < kDuts; ++d) {
+      const uint32_t v = patch(d, PageBegin(d, source, PageSwap()));
+      if (rule == SPARE_KEEP)
+        PageEnd(d, PageSwap());
+      else if (rule == SPARE_CODE)
+        PageEndCode(d, SecondLayout(), PageSwap());
+      else
+        PageEndPattern(d, SecondLayout(), v, PatternValueStored(), PageSwap());
+    }
+  }
+  void MakeListPage(uint32_t dut, uint8_t* page, const ListPlan& plan);
+  void MakeSpacePage(uint32_t dut, uint8_t* page, const ListPlan& plan);
+  // Table page q of partition i's block list in the four pages (entries per page); false
+  // when the page covers none of it.
+  bool BlockListBuild(uint32_t partition, uint32_t q, uint32_t entries, const uint8_t* image);
+
   // Per-socket page: the buffer erased, the source page copied (pairs exchanged when swap).
   uint8_t* PageBegin(uint32_t dut, const uint8_t* source, bool swap);
   // The spare recomputed by the code-area rule (second layout without head code, or the
