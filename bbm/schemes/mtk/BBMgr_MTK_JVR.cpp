@@ -170,7 +170,7 @@ bool BBMgr_MTK_JVR::Initialize() {
     SelectRange(start + m_dwPartitionSize[i], next, false);
   }
   if (FeatureMode() == 1) {
-    for (uint32_t d = 0; d < kDuts; ++d)
+    for (uint32_t d = 0; d < kDuts && ExHeadersAtPowerUp(); ++d)
       if (!m_ex_header_buf[d]) m_ex_header_buf[d] = HeapBytes(FotaSuperBlockHeader::kExHeaderBytes, 0);
     CodeImagesCheck();
   }
@@ -263,13 +263,7 @@ bool BBMgr_MTK_JVR::FMD4MapBlocks() {
         SkipPlace(d, m_header_blk, plain_end, 0);
         if (f > 3 && n > 3) SkipPlace(d, Start(3), limit(f), Start(3) - m_header_blk + 5);
       }
-      for (uint32_t j = f; j < n; ++j) {
-        const uint32_t prev_first = MapGet(d, Start(j - 1));
-        const uint32_t prev_last = MapGet(d, Start(j - 1) + Size(j - 1) - 1);
-        const uint32_t budget = m_dwPartitionMaxblocks[j - 1];
-        if ((budget ? prev_first : prev_last) == kUnset) continue;
-        BudgetPlace(d, Start(j), Size(j), budget ? prev_first + budget : prev_last + 1);
-      }
+      BudgetChain(d, f, n, m_dwPartitionStartBlock, m_dwPartitionSize, m_dwPartitionMaxblocks);
     } else {
       SkipPlace(d, m_header_blk, m_FS_Start_L, 0);
     }
@@ -431,7 +425,6 @@ void BBMgr_MTK_JVR::MakeExHeaderPage(uint8_t* buffer, uint32_t dut) {
 
 void BBMgr_MTK_JVR::ListPlanGet(ListPlan& plan) const {
   const uint32_t n = m_num_code_partitions;
-  std::memset(plan.extra, 0xFF, sizeof plan.extra);
   plan.list_untouched = plan.space_excluded = -1;
   plan.list_zero_first = plan.list_count16 = false;
   switch (FeatureMode()) {
@@ -461,7 +454,12 @@ const char* BBMgr_MTK_JVR::ListTag(uint32_t i) const {
   return nullptr;
 }
 
-void BBMgr_MTK_JVR::MakeListHeaderPage(uint8_t* page) { FotaSuperBlockHeader::HeaderWrite(page); }
+void BBMgr_MTK_JVR::SpaceExtraGet(uint32_t dut, uint8_t extra[16]) const {
+  BBMgr_MtkFdm::SpaceExtraGet(dut, extra);
+  const uint32_t n = m_num_code_partitions;
+  if (FeatureMode() == 1 && n > 0 && (Attr(n - 1) & ATTR_U_IMAGE))
+    FotaSuperBlockHeader::SlotEnds(ListView(dut), n - 1, extra);
+}
 
 bool BBMgr_MTK_JVR::ExHeaderPageBuild(uint32_t page, const uint8_t* image) {
   const uint64_t m = m_mainarea_sz_bytes;
@@ -485,16 +483,7 @@ bool BBMgr_MTK_JVR::CodePageBuild(uint32_t block, uint32_t page, const uint8_t* 
   // The FOTA block's first three pages: header, space page, list page.
   const auto fota = [&](uint32_t fota_block) {
     if (block != fota_block || page > 2) return false;
-    // The header keeps the image's spare bytes.
-    PagesBuild(image, page == 0 ? SPARE_KEEP : SPARE_CODE, [&](uint32_t d, uint8_t* buf) {
-      if (page == 0)
-        MakeListHeaderPage(buf);
-      else if (page == 1)
-        MakeSpacePage(d, buf, plan);
-      else
-        MakeListPage(d, buf, plan);
-      return 0u;
-    });
+    FotaPagesBuild(page, image, plan);
     return true;
   };
   const auto block_lists = [&](uint32_t from, bool page1_flag) {

@@ -85,6 +85,8 @@ class BBMgr_MTK_JVR : public BBMgr_MtkFdm {
   MtkPartitionView ListView(uint32_t dut) const override { return View(dut, false); }
   const char* ListTag(uint32_t i) const override;
   bool ListCopy(uint32_t i) const override { return Attr(i) & ATTR_LIST_COPY; }
+  // Mode 1 with a U-image as the last code partition: its first and last blocks.
+  void SpaceExtraGet(uint32_t dut, uint8_t extra[16]) const override;
   uint32_t Start(uint32_t i) const { return i < kPartitions ? m_dwPartitionStartBlock[i] : kUnset; }
   uint32_t Size(uint32_t i) const { return i < kPartitions ? m_dwPartitionSize[i] : 0; }
   uint32_t Attr(uint32_t i) const { return i < kPartitions ? m_dwPartitionAttribute[i] : 0; }
@@ -120,7 +122,6 @@ class BBMgr_MTK_JVR : public BBMgr_MtkFdm {
   // The code-area page cases; true when the four pages were built.
   bool CodePageBuild(uint32_t block, uint32_t page, const uint8_t* image);
   bool FsPageBuild(uint32_t block, uint32_t page, const uint8_t* image);
-  void MakeListHeaderPage(uint8_t* page);
   void MakeMappingTablePage(uint8_t* page, uint32_t dut, uint32_t page_index, uint32_t region);
   bool ExHeaderPageBuild(uint32_t page, const uint8_t* image);
 };

@@ -110,6 +110,16 @@ uint32_t BBMgr_MtkFdm::BudgetPlace(uint32_t dut, uint32_t first, uint32_t count,
   return p;
 }
 
+void BBMgr_MtkFdm::BudgetChain(uint32_t dut, uint32_t first, uint32_t end, const uint32_t* start, const uint32_t* size,
+                               const uint32_t* max) {
+  for (uint32_t j = first ? first : 1; j < end; ++j) {
+    const uint32_t budget = max[j - 1];
+    const uint32_t from = budget ? MapGet(dut, start[j - 1]) : MapGet(dut, start[j - 1] + size[j - 1] - 1);
+    if (from == kUnset) continue;
+    BudgetPlace(dut, start[j], size[j], budget ? from + budget : from + 1);
+  }
+}
+
 bool BBMgr_MtkFdm::Finding(uint32_t dut, const char* format, ...) {
   char text[160];
   va_list args;
@@ -222,9 +232,28 @@ void BBMgr_MtkFdm::MakeListPage(uint32_t dut, uint8_t* page, const ListPlan& pla
   FotaSuperBlockHeader::ListCountWrite(page, plan.list_count, plan.list_count16);
 }
 
+void BBMgr_MtkFdm::SpaceExtraGet(uint32_t dut, uint8_t extra[16]) const {
+  (void)dut;
+  std::memset(extra, 0xFF, 16);
+}
+
 void BBMgr_MtkFdm::MakeSpacePage(uint32_t dut, uint8_t* page, const ListPlan& plan) {
-  FotaSuperBlockHeader::SpacePageWrite(page, ListView(dut), plan.space_first, plan.space_end, plan.space_excluded,
-                                       plan.extra, plan.space_count);
+  uint8_t extra[16];
+  SpaceExtraGet(dut, extra);
+  FotaSuperBlockHeader::SpacePageWrite(page, ListView(dut), plan.space_first, plan.space_end, plan.space_excluded, extra,
+                                       plan.space_count);
+}
+
+void BBMgr_MtkFdm::FotaPagesBuild(uint32_t page, const uint8_t* image, const ListPlan& plan) {
+  PagesBuild(image, page == 0 ? SPARE_KEEP : SPARE_CODE, [&](uint32_t d, uint8_t* buf) {
+    if (page == 0)
+      FotaSuperBlockHeader::HeaderWrite(buf);
+    else if (page == 1)
+      MakeSpacePage(d, buf, plan);
+    else
+      MakeListPage(d, buf, plan);
+    return 0u;
+  });
 }
 
 bool BBMgr_MtkFdm::BlockListBuild(uint32_t partition, uint32_t q, uint32_t entries, const uint8_t* image) {

@@ -71,6 +71,12 @@ class BBMgr_MtkFdm : public BBMgr_Qualcomm {
   // each stepping over bad blocks; returns the block after the last one taken.
   uint32_t BudgetPlace(uint32_t dut, uint32_t first, uint32_t count, uint32_t p);
 
+  // Partitions [first, end) of the table each budget-placed after the one before it: from
+  // the previous partition's first block plus its budget, or from the block after its last
+  // one when it has none. A previous partition without a place leaves the next unplaced.
+  void BudgetChain(uint32_t dut, uint32_t first, uint32_t end, const uint32_t* start, const uint32_t* size,
+                   const uint32_t* max);
+
   // Posts the formatted line and reports DUT dut failing for READ; true when the host
   // answered stop.
   bool Finding(uint32_t dut, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -92,7 +98,6 @@ class BBMgr_MtkFdm : public BBMgr_Qualcomm {
     bool list_count16;       // the count in 16 bits
     uint32_t space_first, space_end, space_count;
     int32_t space_excluded;  // this partition's slot is zeros
-    uint8_t extra[16];
   };
   // How a built page's spare is made.
   enum SPARE_RULE_E : uint8_t {
@@ -111,6 +116,9 @@ class BBMgr_MtkFdm : public BBMgr_Qualcomm {
   // record 0.
   virtual const char* ListTag(uint32_t i) const = 0;
   virtual bool ListCopy(uint32_t i) const { return (void)i, false; }
+  // The space page's 16-byte extra slot for the socket: all 0xFF unless a scheme names
+  // partitions there.
+  virtual void SpaceExtraGet(uint32_t dut, uint8_t extra[16]) const;
 
   // Builds the four per-socket pages from source: patch(dut, page) patches one (and
   // answers the pattern value), then the spare by the rule.
@@ -127,6 +135,9 @@ class BBMgr_MtkFdm : public BBMgr_Qualcomm {
     }
   }
   void MakeListPage(uint32_t dut, uint8_t* page, const ListPlan& plan);
+  // Page 0, 1 or 2 of the FOTA block: the header (with the image's spare), the space page,
+  // the list page.
+  void FotaPagesBuild(uint32_t page, const uint8_t* image, const ListPlan& plan);
   void MakeSpacePage(uint32_t dut, uint8_t* page, const ListPlan& plan);
   // Table page q of partition i's block list in the four pages (entries per page); false
   // when the page covers none of it.

@@ -9,6 +9,7 @@
 #include "ErrorCodes.h"
 #include "MtkTestSupport.h"
 #include "schemes/mtk/BBMgr_MTK_JVR.h"
+#include "schemes/mtk/BBMgr_MTK_JVR_V306.h"
 #include "schemes/mtk/MTKSpareECC.h"
 
 namespace bbm_test {
@@ -17,9 +18,7 @@ namespace {
 std::set<uint32_t> Bad(const BenchSetup& s, uint32_t d) { return {s.bad[d].begin(), s.bad[d].end()}; }
 
 std::vector<uint8_t> Spared(const Geometry& g, std::vector<uint8_t> page, bool alternate, uint32_t value) {
-  const MTKSpareECC spare{MTK_SPARE_FAMILY_B, g.main_words, g.spare_words, g.bus_width / 8u};
-  spare.SetSpareAreaValues(page.data(), page.data() + spare.MainBytes(), alternate, static_cast<int32_t>(value));
-  return page;
+  return WithSpare(g, MTK_SPARE_FAMILY_B, std::move(page), alternate, value);
 }
 
 class MtkJvrFdm4Test : public testing::Test {
@@ -29,8 +28,7 @@ class MtkJvrFdm4Test : public testing::Test {
     BenchSetup s = c.Setup(*image_);
     s.bad = bad;
     bench_ = std::make_unique<SchemeBench>(s);
-    ASSERT_TRUE(bench_->Run()) << bench_->FailedStep() << " " << (bench_->LastAbort() ? bench_->LastAbort()->Text() : "");
-    EXPECT_TRUE(bench_->Faults(false).empty()) << bench_->Faults(false).front();
+    RunClean(*bench_);
   }
   std::unique_ptr<MtkImage> image_;
   std::unique_ptr<SchemeBench> bench_;
@@ -146,40 +144,43 @@ TEST_F(MtkJvrFdm4Test, Mode2WritesTheFotaPagesAndBudgetsPartitions) {
 // FDM 5.0 in feature mode 1: code partitions from the image's block table, the FOTA block
 // in partition 2, an ex-header in block 1, and one file-system region in partition 3
 // whose data block 41 is replaced from the reserve of its group.
+constexpr uint32_t kFdm5Blocks = 22;
+
+BenchSetup Fdm5Setup(MtkImage& image, uint32_t id, uint32_t p2_attribute) {
+  BenchSetup s;
+  s.scheme_id = id;
+  s.geometry = MtkGeometry(64, kPages);
+  const uint32_t table = 14 * kPages * image.MainBytes();
+  s.settings = {{"FMD Version", 0x500}, {"Feature set", 1}, {"Map Table Offset", table},
+                {"Ex-Header Block", 0x00010001}, {"Ex-Header Addr", 2 * image.MainBytes()},
+                {"Max Partitions", 4}};
+  const std::vector<Part> parts = {{0, 2, 0, 0}, {2, 3, 0, 0}, {5, 3, p2_attribute, 0}, {16, 6, BBMgr_MTK_JVR::ATTR_FS_FIRST, 0}};
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string p = "MTK Partition " + std::to_string(i);
+    s.settings[p + " Start"] = parts[i].start;
+    s.settings[p + " Size"] = parts[i].size;
+    s.settings[p + " Attribute"] = parts[i].attribute;
+  }
+  image.Put32(image.MainOffset(table), 64);
+  for (uint32_t k = 0; k < 64; ++k) image.Put32(image.MainOffset(table + 4 + 4 * k), k);
+  const uint32_t header[12] = {1, 1, 30, 4, 0, 20, 0, 1024, 0, 0, 0, 0};
+  const uint32_t region = image.Offset(16, 0);
+  for (uint32_t i = 0; i < 12; ++i) image.Put32(region + 4 * i, header[i]);
+  for (uint32_t k = 0; k < 30; ++k) {
+    const uint32_t entry = k < 4 ? (40 + k) << 8 : k < 20 ? (40 + k) << 8 | 1 : (10 + k) << 8;
+    image.Put32(region + 48 + 4 * k, entry);
+  }
+  s.image = image.Bytes();
+  s.bad = {{{}, {3, 41}, {}, {}}};
+  return s;
+}
+
 class MtkJvrFdm5Test : public testing::Test {
  protected:
-  static constexpr uint32_t kBlocks = 22;
   void SetUp() override {
-    const Geometry g = MtkGeometry(64, kPages);
-    image_ = std::make_unique<MtkImage>(g, kBlocks);
-    BenchSetup s;
-    s.scheme_id = 178;
-    s.geometry = g;
-    const uint32_t table = 14 * kPages * image_->MainBytes();
-    s.settings = {{"FMD Version", 0x500}, {"Feature set", 1}, {"Map Table Offset", table},
-                  {"Ex-Header Block", 0x00010001}, {"Ex-Header Addr", 2 * image_->MainBytes()},
-                  {"Max Partitions", 4}};
-    const std::vector<Part> parts = {{0, 2, 0, 0}, {2, 3, 0, 0}, {5, 3, 0, 0}, {16, 6, BBMgr_MTK_JVR::ATTR_FS_FIRST, 0}};
-    for (size_t i = 0; i < parts.size(); ++i) {
-      const std::string p = "MTK Partition " + std::to_string(i);
-      s.settings[p + " Start"] = parts[i].start;
-      s.settings[p + " Size"] = parts[i].size;
-      s.settings[p + " Attribute"] = parts[i].attribute;
-    }
-    image_->Put32(image_->MainOffset(table), 64);
-    for (uint32_t k = 0; k < 64; ++k) image_->Put32(image_->MainOffset(table + 4 + 4 * k), k);
-    const uint32_t header[12] = {1, 1, 30, 4, 0, 20, 0, 1024, 0, 0, 0, 0};
-    const uint32_t region = image_->Offset(16, 0);
-    for (uint32_t i = 0; i < 12; ++i) image_->Put32(region + 4 * i, header[i]);
-    for (uint32_t k = 0; k < 30; ++k) {
-      const uint32_t entry = k < 4 ? (40 + k) << 8 : k < 20 ? (40 + k) << 8 | 1 : (10 + k) << 8;
-      image_->Put32(region + 48 + 4 * k, entry);
-    }
-    s.image = image_->Bytes();
-    s.bad = {{{}, {3, 41}, {}, {}}};
-    bench_ = std::make_unique<SchemeBench>(s);
-    ASSERT_TRUE(bench_->Run()) << bench_->FailedStep() << " " << (bench_->LastAbort() ? bench_->LastAbort()->Text() : "");
-    EXPECT_TRUE(bench_->Faults(false).empty()) << bench_->Faults(false).front();
+    image_ = std::make_unique<MtkImage>(MtkGeometry(64, kPages), kFdm5Blocks);
+    bench_ = std::make_unique<SchemeBench>(Fdm5Setup(*image_, 178, 0));
+    RunClean(*bench_);
   }
   std::unique_ptr<MtkImage> image_;
   std::unique_ptr<SchemeBench> bench_;
@@ -281,6 +282,83 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 ERR_CONFIG, "Page Size is not supported"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MtkJvrV306Test, RotatedPartitionAndFreshRecordsForNewDevices) {
+  MtkImage image(MtkGeometry(64, kPages), kFdm5Blocks);
+  SchemeBench bench(Fdm5Setup(image, 185, BBMgr_MTK_JVR_V306::ATTR_ROTATE));
+  ASSERT_TRUE(bench.Run()) << bench.FailedStep() << " " << (bench.LastAbort() ? bench.LastAbort()->Text() : "");
+  EXPECT_TRUE(bench.Faults(false).empty());
+  EXPECT_EQ(Translated(bench, 5), (std::vector<uint32_t>{6, 7, 6, 6}));
+  EXPECT_EQ(Translated(bench, 6), (std::vector<uint32_t>{7, 8, 7, 7}));
+  EXPECT_EQ(Translated(bench, 7), (std::vector<uint32_t>{5, 6, 5, 5}));
+  auto* s = static_cast<BBMgr_MTK_JVR_V306*>(bench.Scheme());
+  EXPECT_EQ(s->m_dwReMapIndex[1][0].index, 1u) << "data block 41 replaced";
+  bench.Host().RunOperation(sim::kHostOpNone, [&] { s->NewDevicesNotify(); });
+  const auto* bytes = reinterpret_cast<const uint8_t*>(s->m_dwReMapIndex[1]);
+  EXPECT_TRUE(std::all_of(bytes, bytes + 6 * sizeof(BBMgr_MTK_JVR::ReMapRecord), [](uint8_t b) { return b == 0xFF; }));
+}
+
+// Feature mode 1 on FDM 4 without a file-system area: seven code partitions, a U-image
+// in partition 5 and the B-image in partition 6.
+class MtkJvrV306ImagesTest : public testing::Test {
+ protected:
+  BenchSetup Setup(uint32_t u_at, uint32_t b_at) {
+    image_ = std::make_unique<MtkImage>(MtkGeometry(64, kPages), 24);
+    JvrCase c;
+    c.scheme_id = 185;
+    c.g = MtkGeometry(64, kPages);
+    c.feature = 1;
+    c.parts = {{0, 2, 0, 0}, {2, 2, 0, 0}, {4, 3, 0, 0}, {7, 2, 0, 0}, {9, 2, 0, 0}, {11, 2, 0, 0}, {13, 2, 0, 0}};
+    c.parts[u_at].attribute |= BBMgr_MTK_JVR::ATTR_U_IMAGE;
+    c.parts[b_at].attribute |= BBMgr_MTK_JVR_V306::ATTR_B_IMAGE;
+    c.extra = {{"Ex-Header Block", 0}, {"Ex-Header Addr", 2 * image_->MainBytes()}};
+    return c.Setup(*image_);
+  }
+  std::unique_ptr<MtkImage> image_;
+};
+
+TEST_F(MtkJvrV306ImagesTest, UImageBeforeTheBImage) {
+  SchemeBench bench(Setup(5, 6));
+  ASSERT_TRUE(bench.Run()) << bench.FailedStep() << " " << (bench.LastAbort() ? bench.LastAbort()->Text() : "");
+  EXPECT_TRUE(bench.Faults(false).empty());
+  // Partitions 3 onwards five good blocks further on.
+  const auto phys = [](uint32_t l) { return l < 7 ? l : l + 5; };
+  for (uint32_t l = 0; l < 15; ++l) EXPECT_EQ(Translated(bench, l)[0], phys(l)) << l;
+  const std::vector<uint8_t> list = ChipPage(bench, 0, 4, 2), image_list = image_->PageCopy(4, 2);
+  EXPECT_EQ(Le32(list, 8), 0u);
+  EXPECT_EQ(Le32(list, 24), phys(7));
+  EXPECT_EQ(Le32(list, 40), phys(9));
+  EXPECT_TRUE(std::equal(list.begin() + 48, list.begin() + 64, image_list.begin() + 48)) << "the U-image's record";
+  EXPECT_EQ(Le32(list, 72), 0u) << "the B-image's record";
+  EXPECT_EQ(Le32(list, 160), 3u);
+  const std::vector<uint8_t> space = ChipPage(bench, 0, 4, 1);
+  EXPECT_EQ(Le32(space, 4), 2u);
+  EXPECT_EQ((std::vector<uint32_t>{Le32(space, 8), Le32(space, 12), Le32(space, 16)}),
+            (std::vector<uint32_t>{phys(7), phys(8), phys(8)}));
+  for (uint32_t at = 32; at < 56; ++at) EXPECT_EQ(space[at], 0) << at;
+  EXPECT_EQ((std::vector<uint32_t>{Le32(space, 128), Le32(space, 132), Le32(space, 136), Le32(space, 140)}),
+            (std::vector<uint32_t>{phys(11), phys(12), phys(13), phys(14)}));
+  // The ex-header in block 0, page 2: partition 1's blocks from byte 32 (block 0 on).
+  const std::vector<uint8_t> ex = ChipPage(bench, 0, 0, 2);
+  for (uint32_t j = 0; j < 4; ++j) EXPECT_EQ(Le32(ex, 32 + 4 * j), j);
+  EXPECT_EQ(Le32(ex, 72), 3u);
+}
+
+TEST_F(MtkJvrV306ImagesTest, ImageChecks) {
+  for (const auto& [u_at, b_at, message] : std::vector<std::tuple<uint32_t, uint32_t, std::string>>{
+           {5, 3, "B-Image is not the last code image"}, {3, 2, "B-Image is not the last code image"}}) {
+    SchemeBench bench(Setup(u_at, b_at));
+    EXPECT_FALSE(bench.Initialize());
+    ASSERT_TRUE(bench.LastAbort());
+    EXPECT_EQ(bench.LastAbort()->message, message);
+  }
+  BenchSetup s = Setup(3, 6);
+  s.settings["MTK Partition 6 Attribute"] = 0;  // no B-image: the U-image must be last
+  SchemeBench bench(s);
+  EXPECT_FALSE(bench.Initialize());
+  ASSERT_TRUE(bench.LastAbort());
+  EXPECT_EQ(bench.LastAbort()->message, "U-Image is not the last code image");
+}
 
 }  // namespace
 }  // namespace bbm_test

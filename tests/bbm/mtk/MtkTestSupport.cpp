@@ -1,5 +1,9 @@
 #include "MtkTestSupport.h"
 
+#include <gtest/gtest.h>
+
+#include "schemes/mtk/MTKSpareECC.h"
+
 namespace bbm_test {
 
 Geometry MtkGeometry(uint32_t dev_blocks, uint32_t pages, uint8_t bus_width) {
@@ -54,6 +58,40 @@ std::vector<uint32_t> Translated(SchemeBench& bench, uint32_t logical) {
   return {phys, phys + 4};
 }
 
+void ExpectCodeLayout(SchemeBench& bench, uint32_t blocks) {
+  for (uint32_t d = 0; d < 4; ++d) {
+    if (!(bench.Setup().active_duts >> d & 1u)) continue;
+    const std::set<uint32_t> bad(bench.Setup().bad[d].begin(), bench.Setup().bad[d].end());
+    for (uint32_t l = 0; l < blocks; ++l) EXPECT_EQ(Translated(bench, l)[d], NthGood(bad, 0, l)) << d << " " << l;
+  }
+}
+
+std::vector<SchemeRow> CodeLayoutRows(const BenchSetup& setup, const std::string& suffix) {
+  std::vector<SchemeRow> rows;
+  for (const BadPattern& pattern : StandardBadPatterns(setup.geometry)) {
+    SchemeRow row = PatternRow(setup.geometry, pattern);
+    row.name += suffix;
+    row.setup.settings = setup.settings;
+    row.setup.image = setup.image;
+    row.waive_bad_block_writes = pattern.overflows;
+    if (!pattern.overflows) row.check = [](SchemeBench& bench) { ExpectCodeLayout(bench, 12); };
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::vector<uint8_t> WithSpare(const Geometry& g, uint8_t family, std::vector<uint8_t> page, bool alternate, uint32_t value) {
+  const MTKSpareECC spare{static_cast<MTK_SPARE_FAMILY_E>(family), g.main_words, g.spare_words, g.bus_width / 8u};
+  spare.SetSpareAreaValues(page.data(), page.data() + spare.MainBytes(), alternate, static_cast<int32_t>(value));
+  return page;
+}
+
+void RunClean(SchemeBench& bench) {
+  ASSERT_TRUE(bench.Run()) << bench.FailedStep() << " " << (bench.LastAbort() ? bench.LastAbort()->Text() : "");
+  const std::vector<std::string> faults = bench.Faults(false);
+  EXPECT_TRUE(faults.empty()) << faults.front();
+}
+
 BenchSetup JvrCase::Setup(MtkImage& image) const {
   BenchSetup s;
   s.scheme_id = scheme_id;
@@ -74,6 +112,30 @@ BenchSetup JvrCase::Setup(MtkImage& image) const {
   for (const auto& [k, v] : extra) s.settings[k] = v;
   image.Put32(image.Offset(kTableBlock, 1), fs_blocks);
   for (uint32_t j = 0; j < fs_blocks; ++j) image.Put32(image.Offset(kTableBlock, 1, 4 + 4 * j), j);
+  s.image = image.Bytes();
+  return s;
+}
+
+BenchSetup MtkACase::Setup(MtkImage& image) const {
+  BenchSetup s;
+  s.scheme_id = scheme_id;
+  s.geometry = g;
+  const bool fdm45 = scheme_id == 157;
+  for (uint32_t i = 0; i < 16; ++i) {
+    const APart p = i < parts.size() ? parts[i] : APart{0xFFFFFFFFu, 0, 0, 0, 0};
+    const std::string n = "MTK Partition " + std::to_string(i + 1);
+    s.settings[n + " Start"] = p.start;
+    s.settings[n + " Size"] = p.size;
+    s.settings[n + " CodeFlag"] = p.code_flag;
+    s.settings[n + (fdm45 ? " MRFlag" : " MFlag")] = p.flag;
+    if (fdm45) s.settings[n + " Max blocks"] = p.max;
+  }
+  if (fdm45) {
+    s.settings["Version"] = version;
+    s.settings["Feature set"] = feature;
+  }
+  // Ten contiguous positions in the block after the pattern block (32 + 10 + 1).
+  for (uint32_t j = 0; j < 10; ++j) image.Put32(image.Offset(43, 0, 4 * j), j);
   s.image = image.Bytes();
   return s;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "SchemeBench.h"
+#include "SchemeRows.h"
 
 namespace bbm_test {
 
@@ -48,6 +49,15 @@ uint32_t Le16(const std::vector<uint8_t>& page, uint32_t at);
 std::vector<uint8_t> ChipPage(const SchemeBench& bench, uint32_t dut, uint32_t block, uint32_t page);
 // The scheme's translation of a logical block.
 std::vector<uint32_t> Translated(SchemeBench& bench, uint32_t logical);
+// Logical blocks 0 .. blocks - 1 on every active DUT's good blocks counted from block 0.
+void ExpectCodeLayout(SchemeBench& bench, uint32_t blocks);
+// Every standard pattern over the setup's settings and image, the first twelve logical
+// blocks checked with ExpectCodeLayout; suffix ends every row's name.
+std::vector<SchemeRow> CodeLayoutRows(const BenchSetup& setup, const std::string& suffix = "");
+// The page with its spare area in the family's first layout.
+std::vector<uint8_t> WithSpare(const Geometry& g, uint8_t family, std::vector<uint8_t> page, bool alternate, uint32_t value);
+// Runs the bench's whole sequence, which must pass without a fault.
+void RunClean(SchemeBench& bench);
 
 constexpr uint32_t kPages = 4;
 constexpr uint32_t kTableBlock = 13;  // pattern page in its page 0, block table in page 1
@@ -70,6 +80,21 @@ struct JvrCase {
   std::map<std::string, uint32_t> extra;
 
   // The bench setup over image, whose table this writes.
+  BenchSetup Setup(MtkImage& image) const;
+};
+
+// Scheme 99 (or 157) with five code partitions' worth of settings: four code partitions
+// below block 12, the file-system partition from block 32 with one region and ten blocks,
+// whose table lies in the image block after the pattern block; the rest unused.
+struct MtkACase {
+  struct APart {
+    uint32_t start, size, code_flag, flag, max;
+  };
+  uint32_t scheme_id = 99;
+  Geometry g = MtkGeometry(512, kPages);
+  std::vector<APart> parts = {{0, 2, 1, 0, 0}, {2, 3, 1, 1, 0}, {5, 4, 1, 0, 0}, {9, 3, 1, 2, 0}, {32, 256, 0, 10, 10}};
+  uint32_t version = 0, feature = 0;
+
   BenchSetup Setup(MtkImage& image) const;
 };
 
