@@ -236,6 +236,35 @@ TEST_F(MtkJvrFdm5Test, ABadDataBlockIsReplacedAndRecordedInTheMappingTable) {
   }
 }
 
+// On a 16-bit bus the pages are built on the image's byte stream with every pair exchanged,
+// and exchanged back for the chip.
+std::vector<uint8_t> PairsExchanged(std::vector<uint8_t> page) {
+  for (size_t i = 0; i + 1 < page.size(); i += 2) std::swap(page[i], page[i + 1]);
+  return page;
+}
+
+TEST_F(MtkJvrFdm4Test, SixteenBitBusBuildsOnTheExchangedStream) {
+  JvrCase c;
+  c.g = MtkGeometry(512, kPages, 16);
+  Run(c, kBad);
+  for (uint32_t d = 0; d < 4; ++d) {
+    const std::set<uint32_t> bad = Bad(bench_->Setup(), d);
+    const auto phys = [&](uint32_t l) { return NthGood(bad, 0, l); };
+    const std::vector<uint8_t> chip = PairsExchanged(ChipPage(*bench_, d, phys(2), kPages - 1));
+    std::vector<uint8_t> list = PairsExchanged(image_->PageCopy(2, kPages - 1));
+    std::memcpy(list.data() + 8, chip.data() + 8, 4);
+    for (uint32_t k = 1; k < 10; ++k) std::memcpy(list.data() + 16 * k + 8, chip.data() + 16 * k + 8, 8);
+    std::memcpy(list.data() + 12, "ENFB", 4);
+    std::memcpy(list.data() + 160, chip.data() + 160, 4);
+    EXPECT_EQ(Le32(chip, 8), phys(9));
+    EXPECT_EQ(Le32(chip, 24), phys(5));
+    EXPECT_EQ(Le32(chip, 160), 3u);
+    EXPECT_EQ(chip, Spared(c.g, list, false, 0)) << d;
+    const std::vector<uint8_t> bl = PairsExchanged(ChipPage(*bench_, d, phys(5), 0));
+    for (uint32_t e = 0; e < 4; ++e) EXPECT_EQ(Le32(bl, 4 * e), phys(6 + e)) << e;
+  }
+}
+
 struct Refusal {
   const char* name;
   std::function<void(JvrCase&)> change;
