@@ -48,6 +48,7 @@ class QmpScheme {
 
   BadBlockMgr* Scheme() const { return scheme_; }
   sim::SimHost& Host() { return bench_.Host(); }
+  BenchHost& Programmer() { return bench_; }
   RecordingHost& Recorder() { return recorder_; }
   // Each DUT's block for a logical block.
   std::array<uint32_t, 4> Translate(uint32_t logical);
