@@ -43,25 +43,26 @@ bool BBMgr_QmpFamily::MainAreaTaken() const {
   return false;
 }
 
-SpecialBBmarkRule BBMgr_QmpFamily::MarkRule() {
+SpecialBBmarkRule QmpMarkRuleRead(BadBlockMgr& scheme, uint32_t entries) {
   SpecialBBmarkRule rule;
+  rule.entries = entries;
+  rule.bus_bytes = scheme.m_dev_word_size;
+  rule.main_words = scheme.m_page_size;
+  scheme.m_prog_api_p->SFValueGet("Special BB Mark Valid", &rule.valid);
+  scheme.m_prog_api_p->SFValueGet("Bad Block Marker Offset", &rule.offset);
+  scheme.m_prog_api_p->SFValueGet("Bad Block Mark Masks", &rule.masks);
+  return rule;
+}
+
+SpecialBBmarkRule BBMgr_QmpFamily::MarkRule() {
   switch (m_desc.table) {
     case QmpMarkTable::kRule64:
-      rule.entries = 64;
-      break;
+      return QmpMarkRuleRead(*this, 64);
     case QmpMarkTable::kRuleByMainArea:
-      rule.entries = EntriesForMainArea(m_page_size * m_dev_word_size);
-      break;
+      return QmpMarkRuleRead(*this, EntriesForMainArea(m_page_size * m_dev_word_size));
     default:
-      rule.entries = m_spare_size * m_dev_word_size;
-      break;
+      return QmpMarkRuleRead(*this, m_spare_size * m_dev_word_size);
   }
-  rule.bus_bytes = m_dev_word_size;
-  rule.main_words = m_page_size;
-  m_prog_api_p->SFValueGet("Special BB Mark Valid", &rule.valid);
-  m_prog_api_p->SFValueGet("Bad Block Marker Offset", &rule.offset);
-  m_prog_api_p->SFValueGet("Bad Block Mark Masks", &rule.masks);
-  return rule;
 }
 
 void BBMgr_QmpFamily::MarkTableBuild(const SpecialBBmarkRule& rule) {

@@ -19,6 +19,11 @@
 constexpr const char* kQmpShortageSkt = "Not enough blocks in partition %d on SKT %d \n";
 constexpr const char* kQmpShortageDut = "Not enough blocks in partition %d on DUT%d \n";
 
+// The rule's inputs for the scheme's geometry over entries, with the three mark settings
+// "Special BB Mark Valid", "Bad Block Marker Offset" and "Bad Block Mark Masks" (0 when
+// missing).
+SpecialBBmarkRule QmpMarkRuleRead(BadBlockMgr& scheme, uint32_t entries);
+
 // How the blocks to program are chosen.
 enum class QmpSelection : uint8_t {
   kGaps,      // partitions 1..k in ascending order (QmpValidatePartitions); gaps withdrawn

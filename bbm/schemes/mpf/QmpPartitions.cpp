@@ -51,10 +51,26 @@ void Withdraw(BadBlockMgr& scheme, int64_t top, int64_t count) {
 }  // namespace
 
 bool QmpPartitions::DataShort() const {
-  for (uint32_t n = 0; n < kQmpPartitions; ++n) {
-    if (!IsPartitionUsed(n) || m_part_start[n] > m_part_end[n]) continue;
+  // The table only reads through its pointers here.
+  return QmpTableShort(QmpTableOf(const_cast<QmpPartitions&>(*this)));
+}
+
+QmpPartitionTable QmpTableOf(QmpPartitions& parts) {
+  QmpPartitionTable table;
+  table.count = kQmpPartitions;
+  table.start = parts.m_part_start;
+  table.end = parts.m_part_end;
+  table.length = parts.m_part_length;
+  table.size = parts.m_part_size;
+  for (uint32_t d = 0; d < BadBlockMgr::kDuts; ++d) table.bad_cnt[d] = parts.m_part_bad_cnt[d];
+  return table;
+}
+
+bool QmpTableShort(const QmpPartitionTable& table) {
+  for (uint32_t n = 0; n < table.count; ++n) {
+    if (table.start[n] == kQmpNone || table.start[n] > table.end[n]) continue;
     for (uint32_t d = 0; d < BadBlockMgr::kDuts; ++d)
-      if (m_part_bad_cnt[d][n] > m_part_size[n] - m_part_length[n]) return true;
+      if (table.bad_cnt[d][n] > table.size[n] - table.length[n]) return true;
   }
   return false;
 }
@@ -214,24 +230,33 @@ bool QmpShortageCheck(BadBlockMgr& scheme, uint32_t dut, uint32_t partition, uin
 
 void QmpMapBlocks(BadBlockMgr& scheme, QmpPartitions& parts, uint32_t* const (&maps)[BadBlockMgr::kDuts],
                   const char* shortage_format, const char* file, const QmpNumbering* numbering) {
+  QmpMapTable(scheme, QmpTableOf(parts), maps, shortage_format, file, numbering);
+}
+
+void QmpMapTable(BadBlockMgr& scheme, const QmpPartitionTable& table, uint32_t* const (&maps)[BadBlockMgr::kDuts],
+                 const char* shortage_format, const char* file, const QmpNumbering* numbering, QmpWalkFn walk,
+                 const void* context) {
   const uint32_t dev = scheme.m_dev_blocks;
   for (uint32_t d = 0; d < BadBlockMgr::kDuts; ++d) {
     if (!maps[d]) continue;
     const std::span<const uint32_t> listed = QmpMapClear(scheme, d, maps[d]);
     const std::span<const uint32_t> bad = numbering ? numbering->BadBlocks(d) : listed;
     const std::span<uint32_t> map(maps[d], dev);
-    for (uint32_t& count : parts.m_part_bad_cnt[d]) count = 0;
-    for (uint32_t n = 0; n < kQmpPartitions; ++n) {
-      if (!parts.IsPartitionUsed(n)) continue;
-      const uint32_t start = parts.m_part_start[n];
-      const uint32_t end = parts.m_part_end[n];
-      parts.m_part_bad_cnt[d][n] = static_cast<uint32_t>(
+    std::fill(table.bad_cnt[d], table.bad_cnt[d] + table.count, 0u);
+    for (uint32_t n = 0; n < table.count; ++n) {
+      const uint32_t start = table.start[n];
+      if (start == kQmpNone) continue;
+      const uint32_t end = table.end[n];
+      table.bad_cnt[d][n] = static_cast<uint32_t>(
           std::count_if(bad.begin(), bad.end(), [&](uint32_t b) { return start <= b && b <= end; }));
-      QmpShortageCheck(scheme, d, n, parts.m_part_bad_cnt[d][n], parts.m_part_size[n] - parts.m_part_length[n],
-                       shortage_format);
+      QmpShortageCheck(scheme, d, n, table.bad_cnt[d][n], table.size[n] - table.length[n], shortage_format);
       if (end >= dev) ExcErrorMsg(ERR_ASSERT, __LINE__, file, "assert failed: endPart<m_dev_blocks");
       if (static_cast<int32_t>(start) < 0) ExcErrorMsg(ERR_ASSERT, __LINE__, file, "assert failed: logBlock>=0");
-      QmpWalk(map, {start, start, end, parts.m_part_length[n]}, bad);
+      const QmpWalkRange range{start, start, end, table.length[n]};
+      if (walk)
+        walk(map, range, bad, context);
+      else
+        QmpWalk(map, range, bad);
       if (!numbering) continue;
       for (uint64_t k = start; k <= end && k < dev; ++k)
         if (map[k] != kQmpNone) map[k] = numbering->Physical(map[k]);

@@ -150,6 +150,28 @@ class QmpNumbering {
 void QmpMapBlocks(BadBlockMgr& scheme, QmpPartitions& parts, uint32_t* const (&maps)[BadBlockMgr::kDuts],
                   const char* shortage_format, const char* file, const QmpNumbering* numbering = nullptr);
 
+// The partitions of the model as arrays of count entries, for a scheme that keeps them
+// in fields of its own (more than 16 of them, say). Used: Start not kQmpNone.
+struct QmpPartitionTable {
+  uint32_t count = 0;
+  const uint32_t* start = nullptr;
+  const uint32_t* end = nullptr;
+  const uint32_t* length = nullptr;
+  const uint32_t* size = nullptr;
+  uint32_t* bad_cnt[BadBlockMgr::kDuts] = {};  // count entries per DUT, rebuilt by the mapping
+};
+QmpPartitionTable QmpTableOf(QmpPartitions& parts);
+// Some DUT had more bad blocks in a used partition than its reserve at the last mapping.
+bool QmpTableShort(const QmpPartitionTable& table);
+
+// A partition's walk in place of QmpWalk, with the scheme's context.
+using QmpWalkFn = void (*)(std::span<uint32_t> map, const QmpWalkRange& range, std::span<const uint32_t> bad,
+                           const void* context);
+// QmpMapBlocks over a table, with the scheme's walk (null: QmpWalk).
+void QmpMapTable(BadBlockMgr& scheme, const QmpPartitionTable& table, uint32_t* const (&maps)[BadBlockMgr::kDuts],
+                 const char* shortage_format, const char* file, const QmpNumbering* numbering = nullptr,
+                 QmpWalkFn walk = nullptr, const void* context = nullptr);
+
 // Each DUT's block from the maps; a logical block outside the device raises ERR_ADDRESS.
 void QmpTranslate(BadBlockMgr& scheme, uint32_t* const (&maps)[BadBlockMgr::kDuts], uint32_t logical, uint32_t phys[4],
                   const char* file);
