@@ -33,6 +33,11 @@ bool BBMgr_QD_BBT::Initialize() {
   // Between the skip area and the pair no logical block has a physical one.
   for (uint32_t b = SkipArea(); b + 2 < m_dev_blocks; ++b) m_prog_api_p->SectorSelectSet(1, b, 0);
   m_prog_api_p->SectorSelectCommit();
+  WorkSpaceAttach();
+  return true;
+}
+
+void BBMgr_QD_BBT::WorkSpaceAttach() {
   void* space = nullptr;
   const uint32_t bytes = m_prog_api_p->WorkSpaceGet(&space);
   if (bytes < m_bbt.AreaBytes()) {
@@ -42,7 +47,6 @@ bool BBMgr_QD_BBT::Initialize() {
   }
   m_workspace_p = static_cast<uint8_t*>(space);
   m_bbt.Attach(m_workspace_p);
-  return true;
 }
 
 void BBMgr_QD_BBT::BlockNumTranslate(uint32_t logical, uint32_t phys[4]) {
@@ -69,6 +73,12 @@ void BBMgr_QD_BBT::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode,
     }
 }
 
+void BBMgr_QD_BBT::TablePairMap() {
+  for (uint32_t j : {m_dev_blocks - 1, m_dev_blocks - 2})
+    for (uint32_t d = 0; d < kDuts; ++d) m_block_map[d][j] = SkipFromTop(d, j);
+  for (uint32_t d = 0; d < kDuts; ++d) m_bbt.Build(d, m_bad_blk_list[d], m_bad_blk_cnt[d]);
+}
+
 void BBMgr_QD_BBT::NewDevicesNotify() {
   BadBlockMgr::NewDevicesNotify();
   for (uint32_t d = 0; d < kDuts; ++d) m_bbt.Prefill(d);
@@ -81,9 +91,7 @@ bool BBMgr_QD_BBT::BadBlocksReadNotify() {
   SkipMapFill(*this, SkipArea(), [this](uint32_t i, const uint32_t phys[4]) {
     for (uint32_t d = 0; d < kDuts; ++d) m_block_map[d][i] = phys[d];
   });
-  for (uint32_t j : {m_dev_blocks - 1, m_dev_blocks - 2})
-    for (uint32_t d = 0; d < kDuts; ++d) m_block_map[d][j] = SkipFromTop(d, j);
-  for (uint32_t d = 0; d < kDuts; ++d) m_bbt.Build(d, m_bad_blk_list[d], m_bad_blk_cnt[d]);
+  TablePairMap();
 
   bool refused = false;
   for (uint32_t d = 0; d < kDuts; ++d) {

@@ -35,6 +35,13 @@ class BBMgr_QD_BBT : public BBMgr_Skip {
   uint8_t* m_workspace_p = nullptr;
   QDBBT m_bbt;
 
+ protected:
+  // The host's work space for the table pages; one too small raises ERR_WORKSPACE.
+  void WorkSpaceAttach();
+  // The last two logical blocks on each DUT's last two good blocks, and every DUT's pair
+  // of tables built from its list.
+  void TablePairMap();
+
  private:
   // Logical blocks below this are the skip area.
   uint32_t SkipArea() const { return m_dev_blocks - m_blk_bad_max; }
