@@ -29,7 +29,7 @@ std::map<std::string, uint32_t> MbbsSettings(const std::vector<Mbbs>& parts,
                                              const std::map<std::string, uint32_t>& more = {}) {
   std::map<std::string, uint32_t> s = more;
   for (std::size_t n = 0; n < parts.size(); ++n) {
-    const std::string name = "ALG_MBBS: Partition " + std::to_string(n);
+    const std::string name = SettingName("ALG_MBBS: Partition ", static_cast<uint32_t>(n));
     s[name + " Start"] = parts[n].start;
     s[name + " Length"] = parts[n].length;
     s[name + " Size"] = parts[n].size;

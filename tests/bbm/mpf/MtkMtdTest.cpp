@@ -20,7 +20,7 @@ constexpr uint32_t kMiB = 1u << 20;
 std::map<std::string, uint32_t> Mtd(const std::vector<std::pair<int, std::pair<uint32_t, uint32_t>>>& parts) {
   std::map<std::string, uint32_t> s;
   for (const auto& [n, p] : parts) {
-    const std::string name = "Partition " + std::to_string(n);
+    const std::string name = SettingName("Partition ", static_cast<uint32_t>(n));
     if (p.first != 0xFFFFFFFFu) s[name + " Physical Start"] = p.first;
     s[name + " Data Size"] = p.second;
   }

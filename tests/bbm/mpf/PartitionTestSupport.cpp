@@ -58,6 +58,13 @@ void AddUnderBothAnswers(std::vector<SchemeRow>& rows, SchemeRow row, bool refus
   rows.push_back(row);
 }
 
+std::string SettingName(const char* prefix, uint32_t n, const char* suffix) {
+  std::string name = prefix;
+  name += std::to_string(n);
+  name += suffix;
+  return name;
+}
+
 std::vector<std::string> LogLines(sim::SimHost& host, const std::vector<std::string>& prefixes) {
   std::vector<std::string> lines;
   for (const std::string& line : host.EventLog())

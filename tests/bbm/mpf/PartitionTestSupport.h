@@ -48,6 +48,10 @@ uint32_t ProgrammedBlocks(SchemeBench& bench);
 // name and name_host_stops; the outcome stays the row's unless refused_on_stop.
 void AddUnderBothAnswers(std::vector<SchemeRow>& rows, SchemeRow row, bool refused_on_stop);
 
+// A setting's name: prefix, the number, suffix (appended, so that no compiler takes the
+// sum of a literal and a string for an overlapping copy).
+std::string SettingName(const char* prefix, uint32_t n, const char* suffix = "");
+
 // The lines of the host's event log that start with one of the prefixes, in order.
 std::vector<std::string> LogLines(sim::SimHost& host, const std::vector<std::string>& prefixes);
 

@@ -22,7 +22,7 @@ Geometry QdGeometry() { return Bus(8, 2048, 64); }
 
 std::map<std::string, uint32_t> QdMpfSettings(const std::vector<Partition>& parts) {
   std::map<std::string, uint32_t> s = QmpSettings(parts);
-  for (uint32_t n = 1; n <= 16; ++n) s["QMP Partition " + std::to_string(n) + " Attribute"] = 7;
+  for (uint32_t n = 1; n <= 16; ++n) s[SettingName("QMP Partition ", n, " Attribute")] = 7;
   return s;
 }
 

@@ -40,7 +40,7 @@ std::function<void(SchemeBench&)> ExpectSmpLayout(bool boot) {
 std::map<std::string, uint32_t> SmpSettings(const Geometry& g, const std::vector<Partition>& parts) {
   std::map<std::string, uint32_t> s{{"SMP Partition Number", static_cast<uint32_t>(parts.size())}};
   for (std::size_t n = 0; n < parts.size(); ++n) {
-    const std::string name = "SMP Partition " + std::to_string(n + 1);
+    const std::string name = SettingName("SMP Partition ", static_cast<uint32_t>(n + 1));
     s[name + " Start"] = parts[n].start * g.pages_per_block;
     s[name + " End"] = parts[n].end * g.pages_per_block;
     s[name + " Length"] = parts[n].length * g.pages_per_block;

@@ -22,7 +22,7 @@ constexpr uint32_t kNone = 0xFFFFFFFFu;
 std::map<std::string, uint32_t> Pages(const std::vector<std::array<uint32_t, 3>>& parts) {
   std::map<std::string, uint32_t> s{{"SMP Partition Number", static_cast<uint32_t>(parts.size())}};
   for (std::size_t n = 0; n < parts.size(); ++n) {
-    const std::string name = "SMP Partition " + std::to_string(n + 1);
+    const std::string name = SettingName("SMP Partition ", static_cast<uint32_t>(n + 1));
     s[name + " Start"] = parts[n][0];
     s[name + " End"] = parts[n][1];
     s[name + " Length"] = parts[n][2];

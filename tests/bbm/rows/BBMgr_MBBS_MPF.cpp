@@ -33,7 +33,7 @@ std::vector<SchemeRow> Rows() {
   const uint32_t parts[4][3] = {{0, 8, 8}, {8, 8, 8}, {16, 16, 24}, {40, 16, 24}};
   for (SchemeRow& row : rows)
     for (uint32_t n = 0; n < 4; ++n) {
-      const std::string name = "ALG_MBBS: Partition " + std::to_string(n);
+      const std::string name = SettingName("ALG_MBBS: Partition ", n);
       row.setup.settings[name + " Start"] = parts[n][0];
       row.setup.settings[name + " Length"] = parts[n][1];
       row.setup.settings[name + " Size"] = parts[n][2];

@@ -37,8 +37,8 @@ std::vector<SchemeRow> Rows() {
   std::vector<SchemeRow> rows = SkipPatternRows(g, ExpectMtdLayout);
   for (SchemeRow& row : rows)
     for (uint32_t n = 0; n < 3; ++n) {
-      row.setup.settings["Partition " + std::to_string(n) + " Physical Start"] = kParts[n].phys * block_bytes;
-      row.setup.settings["Partition " + std::to_string(n) + " Data Size"] = kParts[n].blocks * block_bytes;
+      row.setup.settings[SettingName("Partition ", n, " Physical Start")] = kParts[n].phys * block_bytes;
+      row.setup.settings[SettingName("Partition ", n, " Data Size")] = kParts[n].blocks * block_bytes;
     }
   return rows;
 }

@@ -8,6 +8,7 @@
 #include "ErrorCodes.h"
 #include "SchemeRows.h"
 #include "TablePageSupport.h"
+#include "mpf/PartitionTestSupport.h"
 #include "mpf/QmpScheme.h"
 
 namespace bbm_test {
@@ -49,7 +50,7 @@ std::vector<SchemeRow> Rows() {
     ExpectLayout(bench, MpfPlace, [dev](uint32_t logical, uint32_t page) { return logical + 2 >= dev && page < 2; });
   });
   std::map<std::string, uint32_t> settings = QmpSettings(kParts);
-  for (uint32_t n = 1; n <= 16; ++n) settings["QMP Partition " + std::to_string(n) + " Attribute"] = 0;
+  for (uint32_t n = 1; n <= 16; ++n) settings[SettingName("QMP Partition ", n, " Attribute")] = 0;
   for (SchemeRow& row : rows) row.setup.settings = settings;
   return rows;
 }
