@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "ByteOrder.h"
 #include "Imx51Bch.h"
@@ -80,6 +81,8 @@ void LinBBTPageBuild(BadBlockMgr& scheme, const LinBBTFormat& format, LinBBT::TA
   }
 
   if (format.swap == LinBBT::SWAP_PAGE) scheme.BBMgr_SwapEndian(page, page_bytes, nullptr, 0);
+  if (format.swap == LinBBT::SWAP_DESCRIPTOR && scheme.m_dev_word_size == 2)
+    for (uint32_t i = 0; i < LinBBT::kDescriptorBytes; i += 2) std::swap(page[at + i], page[at + i + 1]);
 
   switch (format.code) {
     case LinBBT::CODE_NONE:

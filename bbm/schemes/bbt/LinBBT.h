@@ -47,7 +47,8 @@ class LinBBT {
   // On a 16-bit bus, what is exchanged pairwise before the code is computed.
   enum SWAP_E : uint8_t {
     SWAP_NONE,
-    SWAP_PAGE,  // every 16-bit word of the page (BBMgr_SwapEndian in bus units)
+    SWAP_PAGE,        // every 16-bit word of the page (BBMgr_SwapEndian in bus units)
+    SWAP_DESCRIPTOR,  // the descriptor's six bytes only, in pairs: 62 42 30 74 FF 01
   };
 
   static constexpr uint32_t kSectorBytes = 528;

@@ -38,7 +38,7 @@ TEST_F(NfcMpfTest, MarkTableFollowsTheBus) {
 }
 
 TEST_F(NfcMpfTest, ABusOfNeitherWidthIsRefusedAtConstruction) {
-  for (uint32_t id : {129u}) {
+  for (uint32_t id : {129u, 160u}) {
     SCOPED_TRACE(id);
     Geometry g = QmpGeometry();
     g.bus_width = 32;
@@ -171,6 +171,83 @@ TEST_F(MpfUbootTest, RefusesWhatItsTablePageCannotHold) {
     EXPECT_EQ(attempt.abort->message, c.message);
     EXPECT_TRUE(attempt.live_after_delete.empty());
   }
+}
+
+// ---- "Multi-Partition w NFC an BBT"
+
+constexpr uint32_t kLinBBT = 160;
+
+BenchSetup LinBBTSetup(const Geometry& g, const std::vector<Partition>& parts,
+                       std::array<std::vector<uint32_t>, 4> bad = {}) {
+  BenchSetup setup = SetupFor(kLinBBT, g, std::move(bad));
+  setup.image_blocks = 0;
+  setup.settings = QmpSettings(parts);
+  return setup;
+}
+
+TEST_F(MpfUbootTest, NfcGmpfTableIsSectorZeroWithItsCode) {
+  struct Case {
+    const char* what;
+    Geometry g;
+    std::vector<uint32_t> bad;
+    const char* head;        // map bytes 0-1
+    const char* descriptor;  // bytes 512-518
+  } cases[] = {
+      {"8-bit, none", Imx2K(4), {}, "FF FF", "42 62 74 30 01 FF FF"},
+      {"8-bit, 1 2 3 4", Imx2K(4), {1, 2, 3, 4}, "03 FC", "42 62 74 30 01 FF FF"},
+      // Only the descriptor is exchanged.
+      {"16-bit, 1 2 3 4", Wide(Imx2K(4)), {1, 2, 3, 4}, "03 FC", "62 42 30 74 FF 01 FF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bench.emplace(LinBBTSetup(c.g, {{0, 39, 30}, {40, 63, 20}}, {{{}, {}, c.bad, {}}}));
+    ASSERT_TRUE(bench->Initialize());
+    ASSERT_TRUE(bench->PowerUp());
+    const PageAnswer answer = PageGet(*bench, 40, 0);
+    ASSERT_EQ(answer.mode, BadBlockMgr::DATA_MODE_SET);
+    const uint8_t* page = answer.For(2);
+    EXPECT_EQ(Bytes(page, 0, 2), Hex(c.head));
+    EXPECT_EQ(Bytes(page, 2, 510), ByteList(510, 0xFF));
+    EXPECT_EQ(Bytes(page, 512, 7), Hex(c.descriptor));
+    ByteList code(9);
+    NfcRSECC(page, code.data());
+    EXPECT_EQ(Bytes(page, 519, 9), code);
+    EXPECT_EQ(Bytes(page, 528, 2112 - 528), ByteList(2112 - 528, 0xFF));
+    if (c.bad.empty()) {
+      EXPECT_EQ(Bytes(page, 519, 9), Hex("C8 7C A1 AC F5 D9 62 B7 EB"));
+    }
+  }
+}
+
+TEST_F(MpfUbootTest, NfcGmpfTablesOnlyInTheLastOfSeveralPartitions) {
+  struct Case {
+    const char* what;
+    std::vector<Partition> parts;
+    std::vector<uint32_t> table_blocks, image_blocks;
+  } cases[] = {
+      {"two partitions", {{0, 39, 30}, {40, 63, 20}}, {40, 59}, {0, 29}},
+      {"one partition", {{0, 63, 50}}, {}, {0, 49}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bench.emplace(LinBBTSetup(Imx2K(4), c.parts));
+    ASSERT_TRUE(bench->Initialize());
+    ASSERT_TRUE(bench->PowerUp());
+    for (uint32_t b : c.table_blocks) {
+      EXPECT_EQ(PageGet(*bench, b, 0).mode, BadBlockMgr::DATA_MODE_SET) << b;
+      EXPECT_EQ(PageGet(*bench, b, 1).For(0), ImagePage(*bench, b, 1)) << b;
+    }
+    for (uint32_t b : c.image_blocks) EXPECT_EQ(PageGet(*bench, b, 0).For(0), ImagePage(*bench, b, 0)) << b;
+  }
+}
+
+TEST_F(MpfUbootTest, NfcGmpfEndAtTheDeviceEndStopsThePowerUp) {
+  bench.emplace(LinBBTSetup(Imx2K(4), {{0, 64, 50}}));
+  ASSERT_TRUE(bench->Initialize());
+  EXPECT_FALSE(bench->PowerUp());
+  ASSERT_TRUE(bench->LastAbort());
+  EXPECT_EQ(bench->LastAbort()->code, ERR_ASSERT);
+  EXPECT_EQ(bench->LastAbort()->message, "assert failed: endPart<m_dev_blocks");
 }
 
 }  // namespace
