@@ -7,6 +7,7 @@
 #include "ByteOrder.h"
 #include "Imx51Bch.h"
 #include "LM_Phapi.h"
+#include "MeccCode.h"
 #include "TablePages.h"
 #include "ecc/Hamming.h"
 #include "ecc/ReedSolomon.h"
@@ -33,6 +34,11 @@ uint32_t RsSectors(const BadBlockMgr& scheme, const LinBBTFormat& format) {
   return format.coded_sectors == LinBBTFormat::kMapSectors ? MapSectorsReached(scheme) : format.coded_sectors;
 }
 
+// The codes written per sector of the sector form.
+bool PerSectorCode(LinBBT::CODE_E code) {
+  return code == LinBBT::CODE_NFC_RS || code == LinBBT::CODE_NFC_RS_PRESET || code == LinBBT::CODE_MECC;
+}
+
 }  // namespace
 
 bool LinBBTFormatFits(const BadBlockMgr& scheme, const LinBBTFormat& format) {
@@ -47,7 +53,7 @@ bool LinBBTFormatFits(const BadBlockMgr& scheme, const LinBBTFormat& format) {
   if (format.code == LinBBT::CODE_HAMMING || format.map_sectors == 0) return false;
   if (uint64_t{MapBytes(scheme)} > uint64_t{LinBBT::kSectorData} * format.map_sectors) return false;
   uint64_t sectors = MapSectorsReached(scheme);
-  if (format.code == LinBBT::CODE_NFC_RS && RsSectors(scheme, format) > sectors) sectors = RsSectors(scheme, format);
+  if (PerSectorCode(format.code) && RsSectors(scheme, format) > sectors) sectors = RsSectors(scheme, format);
   return sectors * LinBBT::kSectorBytes <= page_bytes && swap_fits;
 }
 
@@ -63,12 +69,23 @@ uint32_t LinBBTDescriptorPlace(const BadBlockMgr& scheme, const LinBBTFormat& fo
 }
 
 void LinBBTPageBuild(BadBlockMgr& scheme, const LinBBTFormat& format, LinBBT::TABLE_E table, uint32_t dut,
-                     uint8_t* page) {
+                     uint8_t* page, const uint8_t* over) {
   const uint32_t page_bytes = scheme.m_page_sz_bytes;
-  std::memset(page, 0xFF, page_bytes);
   const uint32_t at = LinBBTDescriptorPlace(scheme, format);
+  if (!over) {
+    std::memset(page, 0xFF, page_bytes);
+  } else {
+    std::memcpy(page, over, page_bytes);
+    if (format.form == LinBBT::HAMMING_FORM) std::memset(page, 0xFF, at);
+    for (uint32_t s = 0; format.form == LinBBT::SECTOR_FORM && s < format.map_sectors; ++s)
+      std::memset(page + LinBBT::kSectorBytes * s, 0xFF, LinBBT::kSectorData);
+    std::memset(page + at, 0xFF, format.form == LinBBT::SECTOR_FORM ? 7 : LinBBT::kDescriptorBytes);
+  }
   std::memcpy(page + at, LinBBT::Signature(table), 4);
   page[at + 4] = LinBBT::kVersion;
+  if (format.code == LinBBT::CODE_NFC_RS_PRESET)
+    std::memcpy(page + LinBBT::kSectorData + 7,
+                table == LinBBT::BBT_MAIN ? LinBBT::kMainEmptyCode : LinBBT::kMirrorEmptyCode, 9);
 
   for (uint32_t i = 0; i < scheme.m_bad_blk_cnt[dut]; ++i) {
     const uint32_t block = scheme.m_bad_blk_list[dut][i].block;
@@ -88,10 +105,15 @@ void LinBBTPageBuild(BadBlockMgr& scheme, const LinBBTFormat& format, LinBBT::TA
     case LinBBT::CODE_NONE:
       break;
     case LinBBT::CODE_NFC_RS:
+    case LinBBT::CODE_NFC_RS_PRESET:
       for (uint32_t s = 0; s < RsSectors(scheme, format); ++s) {
         uint8_t* sector = page + LinBBT::kSectorBytes * s;
         calc_ecc(sector, sector + LinBBT::kSectorData);
       }
+      break;
+    case LinBBT::CODE_MECC:
+      for (uint32_t s = 0; s < RsSectors(scheme, format); ++s)
+        ComputeECC_V1(page, page + LinBBT::kSectorBytes * s + LinBBT::kSectorData + 7, LinBBT::kSectorBytes * s);
       break;
     case LinBBT::CODE_HAMMING: {
       const uint32_t main_code = make_ecc_512byte(page);

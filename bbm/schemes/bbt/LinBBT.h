@@ -27,6 +27,9 @@ class LinBBT {
   // Signature, version, FF: what a reader compares.
   static constexpr uint32_t kDescriptorBytes = 6;
   static const uint8_t* Signature(TABLE_E table) { return table == BBT_MAIN ? kMainSignature : kMirrorSignature; }
+  // NfcRSECC of sector 0 of an empty table: 512 bytes FF, the signature, 01, FF, FF.
+  static constexpr uint8_t kMainEmptyCode[9] = {0xC8, 0x7C, 0xA1, 0xAC, 0xF5, 0xD9, 0x62, 0xB7, 0xEB};
+  static constexpr uint8_t kMirrorEmptyCode[9] = {0xC8, 0x2B, 0x8B, 0xC6, 0x30, 0x9A, 0xEB, 0x9B, 0x35};
 
   // How the page is laid out.
   enum FORM_E : uint8_t {
@@ -43,6 +46,10 @@ class LinBBT {
     CODE_NFC_RS,      // sector form: NfcRSECC of sector bytes 0-518 at 519-527
     CODE_HAMMING,     // Hamming form: the main and spare codes, least significant byte first
     CODE_IMX51_BCH4,  // sector form: the i.MX51 4-bit BCH code of sector bytes 0-519 at 520-527
+    // Sector form: the empty table's NfcRSECC stands at 519-527 of sector 0 while the page
+    // is exchanged (so that on a 16-bit bus its first byte lands in 518), then CODE_NFC_RS.
+    CODE_NFC_RS_PRESET,
+    CODE_MECC,  // sector form: ComputeECC_V1 of sector bytes 0-511 at 519-522, per coded sector
   };
   // On a 16-bit bus, what is exchanged pairwise before the code is computed.
   enum SWAP_E : uint8_t {
@@ -72,8 +79,9 @@ struct LinBBTFormat {
   // k + 16 x min(k >> 9, map_sectors - 1).
   uint32_t map_sectors;
   LinBBT::CODE_E code;
-  // CODE_NFC_RS: the sectors, from sector 0, that get their code; kMapSectors: those the
-  // device's map reaches. The other codes cover sector 0 or the Hamming form's fields.
+  // CODE_NFC_RS, CODE_NFC_RS_PRESET and CODE_MECC: the sectors, from sector 0, that get
+  // their code; kMapSectors: those the device's map reaches. The other codes cover sector 0
+  // or the Hamming form's fields.
   uint32_t coded_sectors;
   LinBBT::SWAP_E swap;
 
@@ -90,10 +98,12 @@ uint32_t LinBBTMapPlace(const LinBBTFormat& format, uint32_t k);
 uint32_t LinBBTDescriptorPlace(const BadBlockMgr& scheme, const LinBBTFormat& format);
 
 // Builds table's page for DUT dut into page[0 .. m_page_sz_bytes - 1]: all FF, the
-// descriptor (signature and version; its FF bytes are the fill's), the DUT's listed bad
-// blocks cleared to 00, the exchange on a 16-bit bus, then the code. The format must fit.
+// descriptor, the DUT's listed bad blocks cleared to 00, the exchange on a 16-bit bus, then
+// the code. over (a page of m_page_sz_bytes, not page itself): the page starts as a copy of
+// it with the map area (its sectors' data, or the bytes before D) and the descriptor FF, so
+// that every other byte keeps its value. The format must fit.
 void LinBBTPageBuild(BadBlockMgr& scheme, const LinBBTFormat& format, LinBBT::TABLE_E table, uint32_t dut,
-                     uint8_t* page);
+                     uint8_t* page, const uint8_t* over = nullptr);
 
 // How a reader takes a table page back.
 struct LinBBTReadRule {
