@@ -100,6 +100,7 @@ uint32_t BBMgr_Monahans_FX41_MIX::NumBlocksProgGet() {
 
 void BBMgr_Monahans_FX41_MIX::BlockNumTranslate(uint32_t logical, uint32_t phys[4]) {
   for (uint32_t d = 0; d < kDuts; ++d) phys[d] = logical;
+  if (!m_MonahansBBM_p || !m_FX41BBM_p) return;
   if (logical < m_dwMonBlocks) return m_MonahansBBM_p->BlockNumTranslate(logical, phys);
   if (logical >= m_dev_blocks - m_dwMonRsvBlocks)
     m_prog_api_p->ExceptionThrow(ERR_RUNTIME, __LINE__, THIS_MODULE, "BlockNumTranslate() blk over range!");
@@ -114,6 +115,7 @@ void BBMgr_Monahans_FX41_MIX::PageDataGet(uint32_t block, uint32_t page, DATA_MO
   if (block >= NumBlocksProgGet() || page >= m_pages_per_blk)
     m_prog_api_p->ExceptionThrow(ERR_ADDRESS, __LINE__, THIS_MODULE, nullptr);
   BadBlockMgr::PageDataGet(block, page, mode, data, info);
+  if (!m_MonahansBBM_p || !m_FX41BBM_p) return;
   if (block < FxBlocks() + m_dwMonBlocks - 2 || page != 0)
     return m_MonahansBBM_p->PageDataGet(block, page, mode, data, info);
   if (block >= m_dev_blocks - m_dwMonRsvBlocks)
@@ -123,8 +125,10 @@ void BBMgr_Monahans_FX41_MIX::PageDataGet(uint32_t block, uint32_t page, DATA_MO
     if (data[d]) std::memcpy(data[d] + m_mainarea_sz_bytes, kMapStamp, sizeof kMapStamp);
 }
 
+// The power-up calls reach the sub-schemes only once an Initialize has built both.
 int BBMgr_Monahans_FX41_MIX::ReportBadBlock(uint16_t dut_mask, uint32_t block) {
   if (const int answer = BadBlockMgr::ReportBadBlock(dut_mask, block)) return answer;
+  if (!m_MonahansBBM_p || !m_FX41BBM_p) return 0;
   int answer = m_MonahansBBM_p->ReportBadBlock(dut_mask, block);
   if (block >= m_dwMonBlocks && block < m_dev_blocks - m_dwMonRsvBlocks)
     answer = m_FX41BBM_p->ReportBadBlock(dut_mask, block - m_dwMonBlocks);
@@ -133,13 +137,15 @@ int BBMgr_Monahans_FX41_MIX::ReportBadBlock(uint16_t dut_mask, uint32_t block) {
 
 void BBMgr_Monahans_FX41_MIX::NewDevicesNotify() {
   BadBlockMgr::NewDevicesNotify();
+  if (!m_MonahansBBM_p || !m_FX41BBM_p) return;
   m_MonahansBBM_p->NewDevicesNotify();
   m_FX41BBM_p->NewDevicesNotify();
 }
 
 bool BBMgr_Monahans_FX41_MIX::BadBlocksReadNotify() {
-  return BadBlockMgr::BadBlocksReadNotify() || m_MonahansBBM_p->BadBlocksReadNotify() ||
-         m_FX41BBM_p->BadBlocksReadNotify();
+  if (BadBlockMgr::BadBlocksReadNotify()) return true;
+  if (!m_MonahansBBM_p || !m_FX41BBM_p) return false;
+  return m_MonahansBBM_p->BadBlocksReadNotify() || m_FX41BBM_p->BadBlocksReadNotify();
 }
 
 BB_SCHEME_MODULE(236, "Monahans_FX41_MIX", BBMgr_Monahans_FX41_MIX::Construct)

@@ -88,6 +88,17 @@ TEST_F(MixTest, OnChipEccAndRanges) {
   EXPECT_EQ(over.abort->message, "BlockNumTranslate() blk over range!");
 }
 
+TEST(MixRefusals, APowerUpAfterARefusedInitializeIsRefusedToo) {
+  BenchSetup s = RelocSetup(kId, Byte2K(), {{{}, {3}, {}, {}}}, {});
+  SchemeBench bench(s);
+  EXPECT_FALSE(bench.Initialize());  // scheme 108 misses its pool setting; 210 is never initialised
+  ASSERT_NE(bench.Scheme(), nullptr);
+  EXPECT_FALSE(bench.PowerUp());
+  ASSERT_TRUE(bench.LastAbort());
+  EXPECT_EQ(bench.LastAbort()->code, ERR_ASSERT);
+  EXPECT_EQ(bench.LastAbort()->message, "not intialized");
+}
+
 TEST(MixRefusals, GeometryAndTheSubSchemesSettings) {
   Geometry small = Byte512();
   ExpectRefusals(kId,
