@@ -56,9 +56,9 @@ Bytes6 Ecc6(const std::vector<uint8_t>& sector, uint8_t word_size) {
   return ecc;
 }
 
-std::vector<uint8_t> Pattern(uint32_t n, uint32_t seed) {
+std::vector<uint8_t> Pattern(uint32_t n, uint32_t salt) {
   std::vector<uint8_t> v(n);
-  for (uint32_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>((i * 131 + seed * 29 + (i >> 3) * seed) ^ (i >> 7));
+  for (uint32_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>((i * 131 + salt * 29 + (i >> 3) * salt) ^ (i >> 7));
   return v;
 }
 
@@ -72,13 +72,13 @@ TEST(MonahansECC6, KnownAnswers) {
 }
 
 TEST(MonahansECC6, MatchesTheReferenceAndIsLinear) {
-  for (uint32_t seed = 1; seed < 5; ++seed) {
-    const std::vector<uint8_t> a = Pattern(512, seed), b = Pattern(512, seed + 7);
+  for (uint32_t salt = 1; salt < 5; ++salt) {
+    const std::vector<uint8_t> a = Pattern(512, salt), b = Pattern(512, salt + 7);
     std::vector<uint8_t> x(512), swapped(512);
     for (uint32_t i = 0; i < 512; ++i) x[i] = a[i] ^ b[i], swapped[i] = a[i ^ 1];
     for (uint8_t ws : {uint8_t{1}, uint8_t{2}}) {
       const Bytes6 ea = Ecc6(a, ws), eb = Ecc6(b, ws), ex = Ecc6(x, ws);
-      EXPECT_EQ(ea, Ecc6Reference(a.data(), ws)) << "seed " << seed << " ws " << int{ws};
+      EXPECT_EQ(ea, Ecc6Reference(a.data(), ws)) << "salt " << salt << " ws " << int{ws};
       for (unsigned k = 0; k < 6; ++k) EXPECT_EQ(ex[k], ea[k] ^ eb[k]);
       EXPECT_EQ(ea[5] & 0xF0, 0);
     }
