@@ -43,15 +43,9 @@ std::vector<SchemeRow> Carrowell2Rows(const std::vector<std::pair<uint32_t, uint
   };
   std::vector<SchemeRow> rows;
   const auto add = [&](const char* name, std::array<std::vector<uint32_t>, 4> bad, uint8_t active) {
-    SchemeRow row;
-    row.name = name;
-    row.setup.geometry = g;
-    row.setup.settings = settings;
-    row.setup.bad = std::move(bad);
-    row.setup.active_duts = active;
-    row.setup.configure_host = select;
-    row.check = check;
-    rows.push_back(row);
+    rows.push_back(DeviceRow(name, g, std::move(bad), active, check));
+    rows.back().setup.settings = settings;
+    rows.back().setup.configure_host = select;
   };
   add("no_bad_blocks", {}, 0x0F);
   add("dynamic_and_fixed_bad", {{{500}, {66}, {2, 30}, {70, 71}}}, 0x0F);

@@ -32,10 +32,7 @@ TEST(Carrowell2Code, LineAndColumnParities) {
 class Carrowell2Test : public testing::Test {
  protected:
   void Start(std::array<std::vector<uint32_t>, 4> bad, std::optional<std::vector<uint8_t>> image = std::nullopt) {
-    BenchSetup setup;
-    setup.scheme_id = 51;
-    setup.geometry = Carrowell2Geometry();
-    setup.bad = std::move(bad);
+    BenchSetup setup = DeviceSetup(51, Carrowell2Geometry(), std::move(bad));
     setup.image = std::move(image);
     bench.emplace(setup);
     ASSERT_TRUE(bench->Initialize());

@@ -60,6 +60,27 @@ std::vector<uint16_t> ReadForScan(const SchemeBench& bench, uint32_t dut, uint32
   return units;
 }
 
+BenchSetup DeviceSetup(uint32_t id, const Geometry& g, std::array<std::vector<uint32_t>, 4> bad,
+                       std::map<std::string, uint32_t> settings) {
+  BenchSetup setup;
+  setup.scheme_id = id;
+  setup.geometry = g;
+  setup.bad = std::move(bad);
+  setup.settings = std::move(settings);
+  return setup;
+}
+
+SchemeRow DeviceRow(std::string name, const Geometry& g, std::array<std::vector<uint32_t>, 4> bad, uint8_t active,
+                    std::function<void(SchemeBench&)> check) {
+  SchemeRow row;
+  row.name = std::move(name);
+  row.setup.geometry = g;
+  row.setup.bad = std::move(bad);
+  row.setup.active_duts = active;
+  row.check = std::move(check);
+  return row;
+}
+
 sim::HostConfig WithSettings(std::map<std::string, uint32_t> values) {
   sim::HostConfig config;
   config.values = std::move(values);

@@ -7,10 +7,12 @@
 #include <map>
 #include <string>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "SchemeBench.h"
+#include "SchemeRows.h"
 #include "host/HostConfig.h"
 
 namespace bbm_test {
@@ -29,6 +31,13 @@ bool IsBad(const SchemeBench& bench, uint32_t dut, uint32_t block);
 // A page of a DUT's chip as the engine reads it for a table scan: one 16-bit unit per bus
 // word (on an 8-bit bus the byte in the unit's second byte); erased when never written.
 std::vector<uint16_t> ReadForScan(const SchemeBench& bench, uint32_t dut, uint32_t block, uint32_t page);
+
+// The bench of scheme id on g with the bad blocks and settings given.
+BenchSetup DeviceSetup(uint32_t id, const Geometry& g, std::array<std::vector<uint32_t>, 4> bad,
+                       std::map<std::string, uint32_t> settings = {});
+// A row on g with the bad blocks, active DUTs and check given.
+SchemeRow DeviceRow(std::string name, const Geometry& g, std::array<std::vector<uint32_t>, 4> bad, uint8_t active,
+                    std::function<void(SchemeBench&)> check);
 
 // A host configuration with these settings and nothing else.
 sim::HostConfig WithSettings(std::map<std::string, uint32_t> values);
