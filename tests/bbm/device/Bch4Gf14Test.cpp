@@ -1,5 +1,6 @@
 // The four-bit BCH spare code over GF(2^14): known answers, and every byte against a
 // bit-serial register built from the generator's coefficients.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -59,8 +60,9 @@ TEST(Bch4Gf14, SpareFillingPerSector) {
   page[2048 + 16 + 3] = 0x11;  // inside sector 1's nine data bytes
   Bch4Gf14SpareFill(page.data(), 2048, 64, true);
   for (uint32_t i = 0; i < 4; ++i) {
-    std::vector<uint8_t> data(page.begin() + 512 * i, page.begin() + 512 * i + 512);
-    data.insert(data.end(), page.begin() + 2048 + 16 * i, page.begin() + 2048 + 16 * i + 9);
+    std::vector<uint8_t> data(512 + 9);
+    std::copy_n(page.begin() + 512 * i, 512, data.begin());
+    std::copy_n(page.begin() + 2048 + 16 * i, 9, data.begin() + 512);
     EXPECT_EQ(std::vector<uint8_t>(page.begin() + 2048 + 16 * i + 9, page.begin() + 2048 + 16 * i + 16),
               SerialParity(data))
         << i;

@@ -13,6 +13,14 @@
 namespace bbm_test {
 namespace {
 
+// Appended piece by piece: the cross compiler warns of a literal plus a string here.
+std::string Name(uint32_t n, const char* field) {
+  std::string name = "QMP Partition ";
+  name += std::to_string(n);
+  name += field;
+  return name;
+}
+
 std::vector<uint8_t> Parity(const std::vector<uint8_t>& data) {
   std::vector<uint8_t> parity(13, 0xAA);
   EXPECT_EQ(BBMgr_Skip_Quell::bch_ecc(data.data(), 512, parity.data(), 13, 8), 0);
@@ -36,8 +44,8 @@ TEST(SkipQuellCode, KnownAnswers) {
 std::map<std::string, uint32_t> NinePartitions() {
   std::map<std::string, uint32_t> settings;
   for (uint32_t n = 1; n <= 9; ++n) {
-    settings["QMP Partition " + std::to_string(n) + " Start"] = 10 * (n - 1);
-    settings["QMP Partition " + std::to_string(n) + " End"] = 10 * n - 1;
+    settings[Name(n, " Start")] = 10 * (n - 1);
+    settings[Name(n, " End")] = 10 * n - 1;
     settings["QMP Partition " + std::to_string(n) + " Length"] = 5;
   }
   return settings;

@@ -156,7 +156,8 @@ BenchSetup Fdm5Setup(MtkImage& image, uint32_t id, uint32_t p2_attribute) {
                 {"Max Partitions", 4}};
   const std::vector<Part> parts = {{0, 2, 0, 0}, {2, 3, 0, 0}, {5, 3, p2_attribute, 0}, {16, 6, BBMgr_MTK_JVR::ATTR_FS_FIRST, 0}};
   for (size_t i = 0; i < parts.size(); ++i) {
-    const std::string p = "MTK Partition " + std::to_string(i);
+    std::string p = "MTK Partition ";
+    p += std::to_string(i);
     s.settings[p + " Start"] = parts[i].start;
     s.settings[p + " Size"] = parts[i].size;
     s.settings[p + " Attribute"] = parts[i].attribute;

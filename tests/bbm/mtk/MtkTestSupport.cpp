@@ -123,7 +123,8 @@ BenchSetup MtkACase::Setup(MtkImage& image) const {
   const bool fdm45 = scheme_id == 157;
   for (uint32_t i = 0; i < 16; ++i) {
     const APart p = i < parts.size() ? parts[i] : APart{0xFFFFFFFFu, 0, 0, 0, 0};
-    const std::string n = "MTK Partition " + std::to_string(i + 1);
+    std::string n = "MTK Partition ";
+    n += std::to_string(i + 1);
     s.settings[n + " Start"] = p.start;
     s.settings[n + " Size"] = p.size;
     s.settings[n + " CodeFlag"] = p.code_flag;
