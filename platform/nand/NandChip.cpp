@@ -50,6 +50,7 @@ const char* EventName(EventCode c) {
     case EventCode::kReprogram: return "page programmed again before an erase";
     case EventCode::kReadIdAddress: return "READ ID address other than 0x00";
     case EventCode::kOtpNotErasable: return "erase in OTP mode";
+    case EventCode::kReadNothingLoaded: return "read mode with no page loaded";
     case EventCode::kOtpProgramTwice: return "OTP page programmed twice";
     case EventCode::kReadOutsideDie: return "READ of a row outside the die";
     case EventCode::kCommandWhileBusy: return "cycle to a busy die";
@@ -325,6 +326,12 @@ uint16_t Chip::ReadSlow(bool cle, bool ale) {
       (d->command == kCmdRead || d->command == kCmdReadSpare)) {
     if (d->ce_high_mid) Note(EventCode::kCeHighMidSequence, d->index, 0);
     d->ce_high_mid = false;
+    // The engine reads once after its reset's READ without a confirm; nothing stands in
+    // the page register yet.
+    if (d->resume == Phase::kIdle) {
+      Note(EventCode::kReadNothingLoaded, d->index, 0);
+      return 0xFFFF;
+    }
     d->phase = d->resume;  // 0x00 (or 0x50) alone: output goes on where it was
   }
   switch (d->phase) {

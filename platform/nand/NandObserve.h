@@ -60,6 +60,7 @@ enum class EventCode : uint8_t {
   kOtpNotErasable,       // erase in OTP mode: nothing erased, FAIL
   kOtpProgramTwice,      // an OTP page programs once: FAIL, content kept
   kReadOutsideDie,       // a READ row outside the die (a die reset's READ of block 0): nothing loaded
+  kReadNothingLoaded,    // 0x00 alone with no page loaded since reset: 0xFFFF
   // Violations: logged and otherwise ignored.
   kCommandWhileBusy,
   kReadBeforeReady,      // 0xFFFF, the column does not move

@@ -132,6 +132,8 @@ const EventCase kEventCases[] = {
      EventCode::kCeHighMidSequence, 1},
     {"READ left without its 0x30, then status and 0x00", "C00 @0.0.0 C70 R C00 H L", {0xE0},
      EventCode::kReadWithoutConfirm, 1},
+    {"0x00 alone after a reset, nothing loaded", "CFF W C00 R R", {0xFFFF, 0xFFFF},
+     EventCode::kReadNothingLoaded, 2},
     {"0x30 alone after 0x00", "C00 @3.5.0 C30 W C00 C30 R", {0xA000}, EventCode::kLoneReadConfirm, 1},
     {"RESET during a program: busy tRST, the program stands", "C80 @7.0.0 D0000 C10 T1000 CFF C70 R W R C00 @7.0.0 C30 W R",
      {0x80, 0xE0, 0x0000}, EventCode::kResetWhileBusy, 1},
