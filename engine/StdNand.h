@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <new>
+#include <optional>
 
 #include "BadBlockMgr.h"
 #include "DeviceRecords.h"
@@ -25,6 +26,8 @@
 #include "LM_Phapi.h"
 #include "NANDHardwareAPI.h"
 #include "bus/BusAddr.h"
+
+class HostBuffer;
 
 // Process-wide: once set, the stream-fed path stays off for the life of the process.
 extern bool bDisable_ZK;
@@ -212,6 +215,14 @@ class StdNand : public FlashAlg64 {
   int Program_SM(ImagePageInfo& info);
   int Verify_SM(ImagePageInfo& info);
   int PV_ZK(ImagePageInfo& info, DEV_OP_E op);
+  // The state machine's block loops: one page in flight from one page buffer and address
+  // slot while the next is loaded into the other; the bus is the processor's again when
+  // they return, however they end. Results as the processor-driven loops'.
+  virtual int ProgramBlock_SM(ImagePageInfo& info, uint32_t block, const uint32_t* phys);
+  virtual int VerifyBlock_SM(ImagePageInfo& info, uint32_t block, const uint32_t* phys);
+  // The state machine's address words of each DUT's row (page of its die-relative
+  // block): DUT d's byte in bits 8d, after one column word (styles 0, 1) or two.
+  void GenerateDevAddr(const uint32_t* phys, uint32_t page, uint32_t* out);
 
   // ---- OTP areas ----
   // After the main operation, each entry on every die of its block: Read, Program and
@@ -266,6 +277,9 @@ class StdNand : public FlashAlg64 {
   static uint32_t WindowEnd(const ImagePageInfo& info, uint32_t count);
   // The host's operation code (word 0 of CurrentOpGet).
   uint32_t HostOpCode();
+  // The end of a verify's window: the scheme's read blocks for the host's verify that
+  // walks a read (code 13), else its program blocks.
+  uint32_t VerifyWindowEnd(const ImagePageInfo& info, uint32_t op);
   // The program status poll; the DUTs still failing after it.
   uint16_t PollProgramStatus(bool delayFirst, uint16_t& compareValue);
   // READ of a page, ready for data output; true when a busy wait failed. maskIrq masks
@@ -277,6 +291,13 @@ class StdNand : public FlashAlg64 {
   // it while the result is 0; the block's on-chip ECC state set first when asked.
   template <class Body>
   int ForEachDieOfBlock(uint32_t block, bool setChipEcc, Body body);
+  // The image operations' block walk over [first, end): a block the host deselects is
+  // passed by, its stop request ends the walk with ALG_STOPPED (asked before the
+  // selection when stopFirst, after it otherwise); each selected block goes through
+  // ForEachDieOfBlock with its ECC state, a nonzero body(block, die-relative blocks)
+  // giving `fail`.
+  template <class Body>
+  int ForEachImageBlock(uint32_t first, uint32_t end, bool stopFirst, int fail, Body body);
   // The scheme's words and data of a page, and the sockets that get it (CheckDutlife's
   // low 4 bits; 0: none).
   struct PageData {
@@ -285,12 +306,39 @@ class StdNand : public FlashAlg64 {
     uint8_t* data[4] = {};
   };
   uint32_t FetchPage(ImagePageInfo& info, uint32_t block, uint32_t page, PageData& out);
+  // The same for a page loop of Program, after the free-page skip rule (0: skipped).
+  uint32_t FetchProgramPage(ImagePageInfo& info, uint32_t block, uint32_t page, PageData& out);
   // work() with the page's sockets: for a page that only some DUTs get, the others sit
   // it out and come back after it (an abort leaves them to the operation's guard).
   template <class Work>
   int OnPageDuts(uint32_t keep, Work work);
   // The bus elements of a page buffer: a byte on an 8-bit bus, a word on a 16-bit bus.
   uint16_t PageElement(const uint8_t* data, uint32_t index) const;
+
+  // State-machine pieces (StdNandStateMachine.cpp).
+  // The image operations and the blank check take the page state machine.
+  bool StateMachinePath() const;
+  // A verified block's page allowance and each DUT's block allowance.
+  void LoadBlockAllowances(uint32_t block);
+  // The machine's compare of a page judged with its bit-error counts (mask bit 4 + d:
+  // DUT d timed out and stays failing); the DUTs that fail.
+  uint16_t StateMachineBitFail(uint32_t block, uint32_t page, uint16_t mask);
+  // A compare result judged and reported as VERIFY of that page; false: the host stops.
+  bool ReportStateMachineCompare(uint32_t block, uint32_t page, uint32_t result);
+  // The previous page's program, and its compare when the machine compares after each
+  // program; reported as the page about to be issued (the compare as its own page).
+  int GetProgResultStateMachine(uint32_t block, uint32_t page);
+  // A page the scheme gives per socket, programmed by the processor with its status
+  // (and with the compare after programming, its compare) taken at once.
+  int ProgramSetPage(uint32_t block, const uint32_t* phys, uint32_t page, const PageData& p);
+  // The scratch window of a blank check's exclusions over a buffer of its own; null when
+  // the scheme excludes nothing.
+  ImagePageInfo* BlankCheckScratch(std::optional<HostBuffer>& buffer, ImagePageInfo& window);
+  // The gang page the machine programs and the engine has not collected yet.
+  static constexpr uint32_t kNoPageInFlight = 0xFFFFFFFF;
+  uint32_t m_SmPageInFlight = kNoPageInFlight;
+  // The bus is the state machine's (SmBusGuard).
+  bool m_SmOwnsBus = false;
 
  protected:
   struct Extents {
@@ -452,6 +500,9 @@ class StdNand : public FlashAlg64 {
   int EraseFullDevice();
   int EraseUsingBBM();
   int BlankCheck_Std();
+  // The state machine's check: the first pages-per-block / Verify Level pages of each
+  // block against one erased page; a failing page is reported once, at its address.
+  int BlankCheck_SM();
   // The scheme's exclusions for one block of a blank check (window: the scratch window,
   // null when the scheme excludes nothing): false skips the block; partial tells that
   // sockets are off for it until SetDutsState(0xFF).
@@ -514,6 +565,19 @@ class StdNand : public FlashAlg64 {
   void OtpProgramData(const NAND_OTP_Info& otp, const uint8_t* data, uint64_t words);
   bool OtpCompare(const uint8_t* expected, uint64_t words, uint32_t address);
 };
+
+template <class Body>
+int StdNand::ForEachImageBlock(uint32_t first, uint32_t end, bool stopFirst, int fail, Body body) {
+  const uint32_t offset = static_cast<uint32_t>(m_BlockOffset);
+  int result = 0;
+  for (uint32_t b = first; b < end && result == 0; ++b) {
+    if (stopFirst && m_FlashProgAPI_p->SysEvtChk()) return ALG_STOPPED;
+    if (!m_FlashProgAPI_p->SectorSelectGet(1, b + offset)) continue;
+    if (!stopFirst && m_FlashProgAPI_p->SysEvtChk()) return ALG_STOPPED;
+    result = ForEachDieOfBlock(b, true, [&](const uint32_t* dieRel) { return body(b, dieRel) != 0 ? fail : 0; });
+  }
+  return result;
+}
 
 template <class Body>
 int StdNand::ForEachDieOfBlock(uint32_t block, bool setChipEcc, Body body) {

@@ -13,9 +13,7 @@
 int StdNand::BlankCheck() {
   DutsSwitchedOffGuard sockets(*this);
   SwitchToDie(0, nullptr);
-  // The processor-driven check serves every FPGA; the page state machine's own check
-  // is the accelerated FPGAs' choice.
-  int result = BlankCheck_Std();
+  int result = StateMachinePath() ? BlankCheck_SM() : BlankCheck_Std();
   if (result == 0 && m_otp_info_p) result = BlankCheckOTP();
   if (result == 0 && ResetDevice()) result = ALG_BLANK_FAIL;
   return result;
@@ -50,18 +48,22 @@ bool StdNand::ApplyBlankCheckExclusions(ImagePageInfo* window, uint32_t block, b
   return true;
 }
 
+ImagePageInfo* StdNand::BlankCheckScratch(std::optional<HostBuffer>& buffer, ImagePageInfo& window) {
+  if (!m_bb_mgr_p->BBMDisturbBlankCheck()) return nullptr;
+  // Two pages of all ones, which the window ends with; the scheme puts page 0 of the
+  // block there.
+  buffer.emplace(m_FlashProgAPI_p, 2 * m_PageBytes, __LINE__, kStdNandSource);
+  std::memset(buffer->data(), 0xFF, 2 * m_PageBytes);
+  window = EngineWindow(buffer->data(), 2 * m_PageBytes);
+  return &window;
+}
+
 int StdNand::BlankCheck_Std() {
   dbgprintf("StdNand::BlankCheck_Std()\n");
   FlashProgAPI* host = m_FlashProgAPI_p;
-  // The scratch window of the exclusions: two pages of all ones, which the window ends
-  // with; the scheme puts page 0 of the block there.
   std::optional<HostBuffer> scratch;
   ImagePageInfo window = {};
-  if (m_bb_mgr_p->BBMDisturbBlankCheck()) {
-    scratch.emplace(host, 2 * m_PageBytes, __LINE__, kStdNandSource);
-    std::memset(scratch->data(), 0xFF, 2 * m_PageBytes);
-    window = EngineWindow(scratch->data(), 2 * m_PageBytes);
-  }
+  ImagePageInfo* exclusions = BlankCheckScratch(scratch, window);
   const uint32_t blocks = m_bb_mgr_p->NumBlocksProgGet();
   const uint32_t offset = static_cast<uint32_t>(m_BlockOffset);
   SwitchToDie(0, nullptr);
@@ -74,7 +76,7 @@ int StdNand::BlankCheck_Std() {
       break;
     }
     bool partial = false;
-    if (!ApplyBlankCheckExclusions(scratch ? &window : nullptr, b, partial)) continue;
+    if (!ApplyBlankCheckExclusions(exclusions, b, partial)) continue;
     result = ForEachDieOfBlock(b, false, [&](const uint32_t* dieRel) -> int {
       for (uint32_t p = 0; p < m_PagesPerBlock; ++p) {
         if (AddressPageForCheck(b, dieRel, p)) return ALG_BLANK_FAIL;

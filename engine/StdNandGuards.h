@@ -58,3 +58,28 @@ class HostBuffer {
   FlashProgAPI* host_;
   uint8_t* data_;
 };
+
+// The NAND bus handed to the page state machine (program and compare from the page
+// buffers) while Hand() holds, and taken back on every exit; taking it back raises
+// nothing. `handed` tells the engine whose cycles the chips see.
+class SmBusGuard {
+ public:
+  SmBusGuard(NANDHardwareAPI& api, bool& handed) : api_(api), handed_(handed) {}
+  ~SmBusGuard() { Back(); }
+  SmBusGuard(const SmBusGuard&) = delete;
+  SmBusGuard& operator=(const SmBusGuard&) = delete;
+
+  void Hand() {
+    api_.SM_SetSwitchMask(2, 1);
+    handed_ = true;
+  }
+  void Back() {
+    if (!handed_) return;
+    handed_ = false;
+    api_.SM_ResetSwitchMask();
+  }
+
+ private:
+  NANDHardwareAPI& api_;
+  bool& handed_;
+};

@@ -21,8 +21,7 @@ constexpr uint32_t kCmdStatusAtOnce = 0x1000;
 // ---- shared by the image operations ----
 
 StdNand::ImagePath StdNand::ChooseImagePath(const ImagePageInfo& info) {
-  if ((m_DevParms_p->chip_flags & dev_flag::kChipForceStdPath) || !m_nand_api_p->SpeedUpInstalled())
-    return ImagePath::kStd;
+  if (!StateMachinePath()) return ImagePath::kStd;
   if (IsSupported(SUPPORT_STREAM_PATH, nullptr) && info.source_kind == kStreamSource) return ImagePath::kStream;
   return ImagePath::kStateMachine;
 }
@@ -60,6 +59,10 @@ uint32_t StdNand::FetchPage(ImagePageInfo& info, uint32_t block, uint32_t page, 
   out.words = m_bb_mgr_p->NumWordsProgPerPageGet(block, page);
   m_bb_mgr_p->PageDataGet(block, page, out.mode, out.data, info);
   return CheckDutlife(out.mode, out.data) & 0xF;
+}
+
+uint32_t StdNand::FetchProgramPage(ImagePageInfo& info, uint32_t block, uint32_t page, PageData& out) {
+  return SkipPageAsFree(block, page) ? 0 : FetchPage(info, block, page, out);
 }
 
 // ---- Program ----
@@ -100,17 +103,9 @@ int StdNand::Program_Std(ImagePageInfo& info) {
   int result = ResetDevice() ? ALG_PROGRAM_FAIL : ALG_OK;
   CeSet(PIN_LOW);
   m_ProgComplete = false;
-  const uint32_t offset = static_cast<uint32_t>(m_BlockOffset);
-  for (uint32_t b = first; b < end && result == ALG_OK; ++b) {
-    if (m_FlashProgAPI_p->SysEvtChk()) {
-      result = ALG_STOPPED;
-      break;
-    }
-    if (!m_FlashProgAPI_p->SectorSelectGet(1, b + offset)) continue;
-    result = ForEachDieOfBlock(b, true, [&](const uint32_t* dieRel) {
-      return ProgramBlock_Std(info, b, dieRel) != ALG_OK ? ALG_PROGRAM_FAIL : ALG_OK;
-    });
-  }
+  if (result == ALG_OK)
+    result = ForEachImageBlock(first, end, true, ALG_PROGRAM_FAIL,
+                               [&](uint32_t b, const uint32_t* dieRel) { return ProgramBlock_Std(info, b, dieRel); });
   if (result == ALG_OK) result = ProgStatusCheck();
   if (ResetDevice()) result = ALG_PROGRAM_FAIL;
   if (result == ALG_OK) m_ProgComplete = true;
@@ -123,9 +118,8 @@ int StdNand::ProgramBlock_Std(ImagePageInfo& info, uint32_t block, const uint32_
   const uint32_t progTimeout = m_DevParms_p->prog_timeout;
   int result = ALG_OK;
   for (uint32_t page = 0; page < m_PagesPerBlock && result == ALG_OK; ++page) {
-    if (SkipPageAsFree(block, page)) continue;
     PageData p;
-    const uint32_t keep = FetchPage(info, block, page, p);
+    const uint32_t keep = FetchProgramPage(info, block, page, p);
     if (!keep) continue;
     result = OnPageDuts(keep, [&] {
       ImageMarkCheck(p.words, p.data, p.mode, block, page);
@@ -168,6 +162,9 @@ uint16_t StdNand::PollProgramStatus(bool delayFirst, uint16_t& compareValue) {
 
 int StdNand::GetProgResult(uint32_t block, const uint32_t* phys, uint32_t page) {
   (void)phys;
+  // The machine's own page loop asks the machine; a page the processor programmed, even
+  // on an FPGA with a machine, is polled.
+  if (m_SmOwnsBus) return GetProgResultStateMachine(block, page);
   uint16_t compareValue = 0;
   const uint16_t mask = PollProgramStatus(true, compareValue);
   if (!mask) return ALG_OK;

@@ -56,27 +56,19 @@ int StdNand::Verify(ImagePageInfo& info) {
   return result;
 }
 
+uint32_t StdNand::VerifyWindowEnd(const ImagePageInfo& info, uint32_t op) {
+  return WindowEnd(info, op == kHostOpVerifyAsRead ? m_bb_mgr_p->NumBlocksReadGet() : m_bb_mgr_p->NumBlocksProgGet());
+}
+
 int StdNand::Verify_Std(ImagePageInfo& info) {
   const uint32_t first = info.first_sector;
   dbgprintf("StdNand::Verify() blk %d to %d\n", static_cast<int>(first),
             static_cast<int>(first + info.num_sectors - 1));
-  const uint32_t count =
-      HostOpCode() == kHostOpVerifyAsRead ? m_bb_mgr_p->NumBlocksReadGet() : m_bb_mgr_p->NumBlocksProgGet();
-  const uint32_t end = WindowEnd(info, count);
+  const uint32_t end = VerifyWindowEnd(info, HostOpCode());
   CeSet(PIN_LOW);
 
-  int result = ALG_OK;
-  const uint32_t offset = static_cast<uint32_t>(m_BlockOffset);
-  for (uint32_t b = first; b < end && result == ALG_OK; ++b) {
-    if (!m_FlashProgAPI_p->SectorSelectGet(1, b + offset)) continue;
-    if (m_FlashProgAPI_p->SysEvtChk()) {
-      result = ALG_STOPPED;
-      break;
-    }
-    result = ForEachDieOfBlock(b, true, [&](const uint32_t* dieRel) {
-      return VerifyBlock_Std(info, b, dieRel) != ALG_OK ? ALG_VERIFY_FAIL : ALG_OK;
-    });
-  }
+  int result = ForEachImageBlock(first, end, false, ALG_VERIFY_FAIL,
+                                 [&](uint32_t b, const uint32_t* dieRel) { return VerifyBlock_Std(info, b, dieRel); });
   if (ResetDevice()) result = ALG_VERIFY_FAIL;
   return result;
 }

@@ -45,8 +45,7 @@ bool StdNand::JudgeDutBitErrors(uint32_t block, uint32_t page, uint32_t dut, uin
 }
 
 uint16_t StdNand::ProcessVerifyBitFail(uint32_t block, uint32_t page, uint16_t mask, const int* counts) {
-  // The state machine's own results come with its path.
-  if (!counts) return mask;
+  if (!counts) return StateMachineBitFail(block, page, mask);
   uint16_t failing = 0;
   for (uint32_t d = 0; d < 4; ++d) {
     if (counts[d] <= 0) continue;

@@ -9,9 +9,28 @@
 namespace engine_test {
 namespace {
 
-class BlankCheckTest : public DeviceOpsTest {};
+// The processor reads every word of every page; the page state machine compares the
+// pages against one erased page and reports a page once.
+struct BlankFpga {
+  const char* name;
+  uint32_t version, revision;
+  bool machine;
+};
 
-TEST_F(BlankCheckTest, EveryWordThatIsNotErasedIsReported) {
+class BlankCheckTest : public DeviceOpsTest, public testing::WithParamInterface<BlankFpga> {
+ public:
+  void SetUp() override {
+    DeviceOpsTest::SetUp();
+    UseFpga();
+  }
+  void UseFpga() {
+    config_.fpga.version = GetParam().version;
+    config_.fpga.revision = GetParam().revision;
+  }
+  bool Machine() const { return GetParam().machine; }
+};
+
+TEST_P(BlankCheckTest, EveryWordThatIsNotErasedIsReported) {
   struct Row {
     const char* name;
     sim::ReportPolicy policy;
@@ -26,6 +45,7 @@ TEST_F(BlankCheckTest, EveryWordThatIsNotErasedIsReported) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Defaults();
+    UseFpga();
     config_.host.report_policy = row.policy;
     UseTestScheme();
     Script().blocks_prog = [] { return 2u; };
@@ -39,9 +59,13 @@ TEST_F(BlankCheckTest, EveryWordThatIsNotErasedIsReported) {
     std::vector<std::string> reports;
     if (row.programmed) {
       const std::string answer = row.policy == sim::ReportPolicy::kStop ? "stop" : "go on";
-      reports.push_back("BLANK_CHECK mask 0x04 address 0x0000100A data 0xFFFF: " + answer);
-      if (row.policy == sim::ReportPolicy::kGoOn)
-        reports.push_back("BLANK_CHECK mask 0x04 address 0x0000140D data 0xFFFF: go on");
+      if (Machine()) {
+        reports.push_back("BLANK_CHECK mask 0x04 address 0x00001007 data 0xFFFF: " + answer);
+      } else {
+        reports.push_back("BLANK_CHECK mask 0x04 address 0x0000100A data 0xFFFF: " + answer);
+        if (row.policy == sim::ReportPolicy::kGoOn)
+          reports.push_back("BLANK_CHECK mask 0x04 address 0x0000140D data 0xFFFF: go on");
+      }
     }
     EXPECT_EQ(Reports(), reports);
     // Every page of the scheme's blocks, or up to the failing one.
@@ -53,7 +77,7 @@ TEST_F(BlankCheckTest, EveryWordThatIsNotErasedIsReported) {
 
 // A scheme that writes some blocks itself names the blocks and sockets to check through
 // page 0 of each block: none skips the block, some check only those sockets.
-TEST_F(BlankCheckTest, TheSchemesExclusionsLeaveBlocksAndSocketsOut) {
+TEST_P(BlankCheckTest, TheSchemesExclusionsLeaveBlocksAndSocketsOut) {
   UseTestScheme();
   Script().disturb_blank_check = true;
   Script().blocks_prog = [] { return 4u; };
@@ -86,7 +110,7 @@ TEST_F(BlankCheckTest, TheSchemesExclusionsLeaveBlocksAndSocketsOut) {
   ExpectSocketsOn();
 }
 
-TEST_F(BlankCheckTest, ARefusedScratchBufferIsReported) {
+TEST_P(BlankCheckTest, ARefusedScratchBufferIsReported) {
   UseTestScheme();
   Script().disturb_blank_check = true;
   Ready();
@@ -97,12 +121,38 @@ TEST_F(BlankCheckTest, ARefusedScratchBufferIsReported) {
   ExpectSocketsOn();
 }
 
-TEST_F(BlankCheckTest, AStopRequestEndsTheCheck) {
+TEST_P(BlankCheckTest, AStopRequestEndsTheCheck) {
   config_.host.sys_evt_stop = sim::SysEvtStop{3, sim::CountScope::kOperation};
   Ready();
   EXPECT_EQ(BlankCheck(), ALG_STOPPED);
-  EXPECT_EQ(ChipOfDut(0).counters().pages_read, 2 * kPages);
+  // The machine's check asks once more before its first block.
+  EXPECT_EQ(ChipOfDut(0).counters().pages_read, (Machine() ? 1 : 2) * kPages);
   ExpectSocketsOn();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fpgas, BlankCheckTest,
+                         testing::Values(BlankFpga{"processor", 0x0008, 0, false},
+                                         BlankFpga{"page_state_machine", 0xF116, 4, true}),
+                         [](const testing::TestParamInfo<BlankFpga>& info) { return std::string(info.param.name); });
+
+// "Verify Level" shortens the machine's check to the first pages of each block; the
+// processor checks every page.
+class MachineBlankCheckTest : public DeviceOpsTest {};
+
+TEST_F(MachineBlankCheckTest, VerifyLevelShortensTheCheck) {
+  config_.fpga.version = 0xF116;
+  config_.fpga.revision = 4;
+  Set("Verify Level", 50);
+  UseTestScheme();
+  Script().blocks_prog = [] { return 2u; };
+  Ready();
+  Poke(0, 0, 31, 5, 0xFFFE);  // checked
+  Poke(0, 1, 32, 5, 0xFFFE);  // past the checked half
+  EXPECT_EQ(BlankCheck(), ALG_OK);
+  EXPECT_EQ(Reports(), (std::vector<std::string>{"BLANK_CHECK mask 0x01 address 0x0000001F data 0xFFFF: go on"}));
+  EXPECT_EQ(ChipOfDut(1).counters().pages_read, kPages);
+  EXPECT_EQ(TraceLines("Checking"),
+            (std::vector<std::string>{"StdNand::BlankCheck_SM() - Checking 32 device pages per device block"}));
 }
 
 }  // namespace

@@ -106,8 +106,18 @@ TEST_F(PreProgTest, BlocksAreWrittenFirstAndPassedByTheRegularProgram) {
 }
 
 // A failure ends the Program with it; the next Program runs the first-Program tasks
-// again and writes the block, which is then passed by.
-TEST_F(PreProgTest, AFailureIsReturnedAndTheNextProgramRetries) {
+// again and writes the block, which is then passed by. On an FPGA with a page state
+// machine the block is still the processor's, and so is the status of its pages.
+struct RetryFpga {
+  const char* name;
+  uint32_t version, revision;
+};
+
+class PreProgRetryTest : public PreProgTest, public testing::WithParamInterface<RetryFpga> {};
+
+TEST_P(PreProgRetryTest, AFailureIsReturnedAndTheNextProgramRetries) {
+  config_.fpga.version = GetParam().version;
+  config_.fpga.revision = GetParam().revision;
   Entries({{2, 2}});
   Image(4);
   config_.host.report_policy = sim::ReportPolicy::kStop;
@@ -128,6 +138,10 @@ TEST_F(PreProgTest, AFailureIsReturnedAndTheNextProgramRetries) {
   EXPECT_TRUE(Blocks(Dump(1, 4), 2) == Blocks(image_, 2));
   EXPECT_FALSE(SelectedNow(2));
 }
+
+INSTANTIATE_TEST_SUITE_P(Fpgas, PreProgRetryTest,
+                         testing::Values(RetryFpga{"standard", 0x0008, 0}, RetryFpga{"page_state_machine", 0xF116, 4}),
+                         [](const testing::TestParamInfo<RetryFpga>& info) { return std::string(info.param.name); });
 
 // Initialize sized the flags for one entry; at the Program the scheme has eight.
 TEST_F(PreProgTest, AGrowingCountStaysWithinTheFlags) {
