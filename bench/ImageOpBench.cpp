@@ -1,6 +1,9 @@
-// Figures of the processor-driven image operations on the simulated programmer (four
-// chips of this build's device, scheme 1, FPGA 0x0008): bus accesses and status polls
-// per page, simulated time per page and for a whole-device Program, host time per MiB.
+// Figures of the image operations on the simulated programmer (four chips of this
+// build's device, scheme 1), on the processor-driven path (FPGA 0x0008) and through the
+// page state machine (0xF116 revision 4): bus accesses and status polls per page,
+// simulated time per page and for a whole-device Program, host time per MiB. The state
+// machine's Program is also given against the NAND limit, tPROG + page words x 45 ns a
+// page, and its Verify and BlankCheck against tR + page words x 45 ns.
 //
 // Natively it runs under Google Benchmark (cmake -DNANDALG_BENCH=ON, target
 // image_op_bench). Built with NANDALG_BENCH_PLAIN it is a plain program that prints the
@@ -45,15 +48,23 @@ struct Figures {
   double sim_us_per_page = 0;
   double host_ms_per_mib = 0;
   double sim_seconds = 0;
+  double of_nand_limit = 0;  // simulated time against the chips' own limit
 };
+
+// The chips' times (the chip model's defaults for this build's device) and one NAND
+// cycle of the state machine.
+constexpr double kProgNs = 300'000, kReadNs = 25'000, kCycleNs = 45;
+constexpr uint32_t kPageWords = kPageBytes / 2;
 
 // One programmer with the engine powered up, and an image window of kWindowBlocks
 // blocks that every window reuses (its offset says which blocks it stands for).
 class Rig {
  public:
-  Rig() {
+  explicit Rig(uint32_t version = 0x0008, uint32_t revision = 0) {
     ModuleTestReset();
     sim::ProgrammerConfig config;
+    config.fpga.version = version;
+    config.fpga.revision = revision;
     config.host.values["Bad block handling type"] = 1;
     for (auto& socket : config.sockets) socket = sim::nand::Preset(0x2C);
     programmer_ = std::make_unique<sim::SimProgrammer>(config);
@@ -83,7 +94,7 @@ class Rig {
     ModuleTestReset();
   }
 
-  enum class Op { kProgram, kVerify, kRead };
+  enum class Op { kProgram, kVerify, kRead, kBlankCheck };
 
   // Windows of kWindowBlocks from `first` up to `first + blocks`.
   Figures Measure(Op op, uint32_t first, uint32_t blocks) {
@@ -92,15 +103,23 @@ class Rig {
     const uint64_t polls = StatusReads();
     const sim::clock::Nanos start = sim::clock::Now();
     const auto wall = std::chrono::steady_clock::now();
-    for (uint32_t b = first; b < first + blocks; b += kWindowBlocks) {
+    for (uint32_t b = first; op != Op::kBlankCheck && b < first + blocks; b += kWindowBlocks) {
       ImagePageInfo window = Window(op == Op::kRead ? back : image_, b);
       int result = 0;
       switch (op) {
         case Op::kProgram: Run([&] { result = engine_->Program(window); }, 3); break;
         case Op::kVerify: Run([&] { result = engine_->Verify(window); }); break;
         case Op::kRead: Run([&] { result = engine_->Read(window); }); break;
+        case Op::kBlankCheck: break;
       }
       if (result != 0) Fail("operation result", result);
+    }
+    // The blank check takes the scheme's every block.
+    if (op == Op::kBlankCheck) {
+      int result = 0;
+      Run([&] { result = engine_->BlankCheck(); });
+      if (result != 0) Fail("blank check result", result);
+      blocks = ProgBlocks();
     }
     const double hostMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count();
     Figures f;
@@ -110,6 +129,8 @@ class Rig {
     f.sim_seconds = static_cast<double>(sim::clock::Now() - start) / 1e9;
     f.sim_us_per_page = f.sim_seconds * 1e6 / static_cast<double>(f.pages);
     f.host_ms_per_mib = hostMs / (static_cast<double>(f.pages) * kPageBytes / (1 << 20));
+    const double limitNs = (op == Op::kProgram ? kProgNs : kReadNs) + kPageWords * kCycleNs;
+    f.of_nand_limit = f.sim_us_per_page * 1000 / limitNs;
     return f;
   }
 
@@ -171,8 +192,8 @@ class Rig {
 namespace {
 
 void Print(const char* name, const Figures& f) {
-  std::printf("%-28s %8.0f accesses/page %7.1f polls/page %7.1f us/page %8.2f ms/MiB\n", name, f.accesses_per_page,
-              f.polls_per_page, f.sim_us_per_page, f.host_ms_per_mib);
+  std::printf("%-28s %8.0f accesses/page %7.1f polls/page %7.1f us/page %5.3f x NAND limit %8.2f ms/MiB\n", name,
+              f.accesses_per_page, f.polls_per_page, f.sim_us_per_page, f.of_nand_limit, f.host_ms_per_mib);
 }
 
 }  // namespace
@@ -184,6 +205,12 @@ int main(int argc, char** argv) {
   Print("Verify (gang)", rig.Measure(Rig::Op::kVerify, 0, 2 * kWindowBlocks));
   Print("Read (one socket)", rig.Measure(Rig::Op::kRead, 0, 2 * kWindowBlocks));
   std::printf("%-28s %8.0f accesses/page\n", "Set-mode page data", rig.SetModeAccessesPerPage());
+  {
+    Rig sm(0xF116, 4);
+    Print("SM Program (gang)", sm.Measure(Rig::Op::kProgram, 0, 2 * kWindowBlocks));
+    Print("SM Verify (gang)", sm.Measure(Rig::Op::kVerify, 0, 2 * kWindowBlocks));
+    Print("SM BlankCheck (all blocks)", sm.Measure(Rig::Op::kBlankCheck, 0, 0));
+  }
   if (whole) {
     const Figures f = rig.Measure(Rig::Op::kProgram, 2 * kWindowBlocks, rig.ProgBlocks() - 2 * kWindowBlocks);
     Print("Program (rest of device)", f);
@@ -202,6 +229,7 @@ void Counters(benchmark::State& state, const Figures& f) {
   state.counters["sim_us/page"] = f.sim_us_per_page;
   state.counters["host_ms/MiB"] = f.host_ms_per_mib;
   state.counters["sim_s"] = f.sim_seconds;
+  state.counters["x_nand_limit"] = f.of_nand_limit;
 }
 
 void BM_ImageOp(benchmark::State& state, Rig::Op op) {
@@ -214,6 +242,18 @@ void BM_ImageOp(benchmark::State& state, Rig::Op op) {
 BENCHMARK_CAPTURE(BM_ImageOp, Program, Rig::Op::kProgram)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ImageOp, Verify, Rig::Op::kVerify)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ImageOp, Read, Rig::Op::kRead)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Through the page state machine; the compares follow a Program of the same blocks.
+void BM_StateMachineOp(benchmark::State& state, Rig::Op op) {
+  Rig rig(0xF116, 4);
+  if (op == Rig::Op::kVerify) rig.Measure(Rig::Op::kProgram, 0, 2 * kWindowBlocks);
+  Figures f;
+  for (auto _ : state) f = rig.Measure(op, 0, 2 * kWindowBlocks);
+  Counters(state, f);
+}
+BENCHMARK_CAPTURE(BM_StateMachineOp, Program, Rig::Op::kProgram)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StateMachineOp, Verify, Rig::Op::kVerify)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StateMachineOp, BlankCheck, Rig::Op::kBlankCheck)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_SetModePageData(benchmark::State& state) {
   Rig rig;
