@@ -68,7 +68,7 @@ TEST_P(AllocationSweep, AnAllocationAboveTheHostsLimitIsRefused) {
   ExpectMemoryAbort(o, Output(), "above 1024 bytes");
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, AllocationSweep, testing::Values("0x0008/0"),
+INSTANTIATE_TEST_SUITE_P(Paths, AllocationSweep, testing::Values("0x0008/0", "0xF116/4"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            return std::string("fpga_") + std::string(info.param).substr(2, 4);
                          });

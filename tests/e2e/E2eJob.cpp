@@ -134,7 +134,9 @@ std::string Layout(const std::string& image, std::size_t blocks, BadBlock bad) {
 std::ostream& operator<<(std::ostream& out, const JobCase& row) { return out << row.name << " on " << row.fpga; }
 
 std::string CaseName(const testing::TestParamInfo<JobCase>& info) {
+  // Rows on another path than the processor-driven one are named for their FPGA.
   std::string name = info.param.name;
+  if (info.param.fpga != "0x0008/0") name += "_on_" + info.param.fpga;
   for (char& c : name)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   return name;

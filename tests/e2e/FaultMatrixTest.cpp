@@ -6,6 +6,7 @@ namespace e2e {
 namespace {
 
 const char* const kProcessor = "0x0008/0";
+const char* const kStateMachine = "0xF116/4";
 
 const std::vector<std::string> kSixBlocks{"job.image=\"pattern:6\"", "job.dump-blocks=7"};
 
@@ -17,13 +18,16 @@ const std::vector<std::string> kErased{
 
 std::vector<JobCase> Rows() {
   std::vector<JobCase> rows;
-  for (const char* path : {kProcessor}) {
+  for (const char* path : {kProcessor, kStateMachine}) {
+    // The state machine's report of a failed program carries the DUT's timeout flag.
+    const std::string programFail = path == kProcessor
+                                        ? "Program  PROGRAM (3)  mask 0x02 (socket 3)  address 5/8 (0x00005008)"
+                                        : "Program  PROGRAM (3)  mask 0x22 (socket 3; timeout socket 3)  address 5/8 (0x00005008)";
     {
       JobCase r = Row("program fail answered go on", path);
       r.sets = With(kSixBlocks, {"socket3.program-fail=[\"5/7\"]"});
       r.exit_code = 1;
-      r.reports = {"Program  PROGRAM (3)  mask 0x02 (socket 3)  address 5/8 (0x00005008)",
-                   "Verify  VERIFY (5)  mask 0x02 (socket 3)  address 5/7 (0x00005007)"};
+      r.reports = {programFail, "Verify  VERIFY (5)  mask 0x02 (socket 3)  address 5/7 (0x00005007)"};
       r.results = {{"Program", "ALG_OK (0)"}, {"Verify", "ALG_OK (0)"}, {"PowerDown", "done"}};
       r.sockets = {{"Program", {"ok", "ok", "PROGRAM 5/8", "ok"}}};
       r.programmed = {1, 2, 4};
@@ -34,7 +38,7 @@ std::vector<JobCase> Rows() {
       JobCase r = Row("program fail answered stop", path);
       r.sets = With(kSixBlocks, {"socket3.program-fail=[\"5/7\"]", "host.on-failure=\"stop\""});
       r.exit_code = 1;
-      r.reports = {"Program  PROGRAM (3)  mask 0x02 (socket 3)  address 5/8 (0x00005008)"};
+      r.reports = {programFail};
       r.results = {{"Program", "ALG_PROGRAM_FAIL (6)"}, {"Verify", "skipped"}, {"PowerDown", "done"}};
       r.faulty = 3;
       rows.push_back(r);
@@ -57,6 +61,19 @@ std::vector<JobCase> Rows() {
       r.results = {{"Verify", "ALG_OK (0)"}};
       r.sockets = {{"Verify", {"VERIFY 1/3", "ok", "ok", "ok"}}};
       r.programmed = {1, 2, 3, 4};  // the flips are on reading; the chip holds the image
+      rows.push_back(r);
+    }
+    if (path == kStateMachine) {
+      // The machine compares each page it programs: a bit read wrong is reported by the
+      // Program, and the Verify that follows it is the machine's own, skipped.
+      JobCase r = Row("verify after programming finds a flip", path);
+      r.sets = {"socket1.bit-flips=[\"1/3:1\"]", "settings.\"Verify After Programming\"=1",
+                "job.operations=[\"Initialize\", \"PowerUp\", \"IDCheck\", \"Program\", \"Verify\", \"PowerDown\"]"};
+      r.exit_code = 1;
+      r.reports = {"Program  VERIFY (5)  mask 0x08 (socket 1)  address 1/3 (0x00001003)"};
+      r.results = {{"Program", "ALG_OK (0)"}, {"Verify", "ALG_OK (0)"}};
+      r.sockets = {{"Program", {"VERIFY 1/3", "ok", "ok", "ok"}}, {"Verify", {"ok", "ok", "ok", "ok"}}};
+      r.programmed = {1, 2, 3, 4};
       rows.push_back(r);
     }
     {
@@ -129,7 +146,10 @@ std::vector<JobCase> Rows() {
       r.exit_code = 1;
       r.results = {{op == std::string("Read") ? "Read socket 1" : op, "ALG_STOPPED (1)"}, {"PowerDown", "done"}};
       const std::string stopped(op);
-      if (stopped == "Program") r.warnings = {"warning: image blocks no Program asked about: 1-2"};
+      // The machine's Program asks once more before its first block.
+      if (stopped == "Program")
+        r.warnings = {path == kProcessor ? "warning: image blocks no Program asked about: 1-2"
+                                         : "warning: image blocks no Program asked about: 0-2"};
       if (stopped == "Erase" || stopped == "BlankCheck") r.erased = {1, 2, 3, 4};
       if (stopped == "Verify" || stopped == "Read") r.programmed = {1, 2, 3, 4};
       rows.push_back(r);
