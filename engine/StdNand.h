@@ -214,7 +214,20 @@ class StdNand : public FlashAlg64 {
   // The state-machine and stream-fed loops.
   int Program_SM(ImagePageInfo& info);
   int Verify_SM(ImagePageInfo& info);
+  // One window from the mass-storage stream (PROGRAM or VERIFY): 0, ALG_STOPPED,
+  // ALG_ADDRESS_FAIL or the operation's failure code. A window at a position other than
+  // the last pass's is a first pass: its failures are reported, the stream goes on to
+  // the window's end, and the operation fails at the end when the host refused one.
+  // On every exit the interface is reset (wrap off, bus back, 16 pages per load).
   int PV_ZK(ImagePageInfo& info, DEV_OP_E op);
+  // Positions the stream (the host seeks only when it stands elsewhere) and sets the
+  // fill levels and the ring offset; the fourth argument is left as it is. Returns 1.
+  int ZK_Seek(uint64_t position, uint64_t& loaded, uint64_t& required, int& unused, uint64_t& ring);
+  // The scratch window of a scheme's set-mode page (host memory, filled with 0xDE); 1.
+  int CreatePseudoImagePageInfo(ImagePageInfo& scratch, int block, int page);
+  // ERR_CONFIG unless the scheme's answer wrote the scratch page at both ends; gives the
+  // memory back.
+  void DestroyPseudoImagePageInfo(ImagePageInfo& scratch);
   // The state machine's block loops: one page in flight from one page buffer and address
   // slot while the next is loaded into the other; the bus is the processor's again when
   // they return, however they end. Results as the processor-driven loops'.
@@ -554,6 +567,47 @@ class StdNand : public FlashAlg64 {
   void PreProgFlagsFit(uint32_t count);
 
   uint32_t m_SectEntries = 0;
+
+  // Stream-fed path. Fill levels in ring bytes since the seek (see StdNandStream.cpp),
+  // 512-byte pages loaded by this pass, the next page's ring offset.
+  struct ZkFill {
+    uint64_t loaded = 0, required = 0, ring = 0, sectors = 0;
+  };
+  struct ZkRun {
+    uint32_t block, page;
+  };
+  struct ZkPass {
+    DEV_OP_E op = PROGRAM;
+    int failure = 0;
+    const char* name = "";
+    uint64_t position = 0;
+    bool firstPass = false;
+    bool refused = false;     // a first pass's failure the host refused
+    bool slot = false;        // address slot and buffer half of the next streamed run
+    bool lastFailed = false;  // the last collected run failed
+    bool resume = false;      // a block was left out: the next one walked seeks to its place
+    uint64_t seekPosition = 0;
+    uint64_t sectorsBefore = 0;  // loaded before the last seek
+    ZkFill fill;
+    std::optional<ZkRun> inFlight;  // a streamed run started and not collected yet
+  };
+  class PseudoWindowGuard;
+  void ZkTopUp(ZkFill& fill, const char* assertion);
+  void ZkFillLevelsMeet(const ZkFill& fill);
+  int ZkBlock(ImagePageInfo& info, ZkPass& pass, uint32_t block);
+  int ZkPage(ImagePageInfo& info, ZkPass& pass, uint32_t block, const uint32_t* dieRel, uint32_t page,
+             uint32_t excluded);
+  // The stream positioned at `position` for the rest of the pass.
+  void ZkSeekTo(ZkPass& pass, uint64_t position);
+  // After a block left out, the stream to the window's block `blocksIn`.
+  void ZkResume(ZkPass& pass, uint64_t blocksIn);
+  // A block's pages through the ring without the machine, each copied to dest.
+  void ZkDrainBlock(ZkPass& pass, uint8_t* dest);
+  bool ZkGangPageInWindow(const ImagePageInfo& info, uint32_t block, uint32_t page, const uint8_t* data) const;
+  // A failure the host refused: the failure code on a repeated pass, else remembered.
+  int ZkRefused(ZkPass& pass);
+  // The result of the streamed run in flight, reported when asked; 0 or ZkRefused's.
+  int ZkCollect(ZkPass& pass, const char* trace, bool report);
 
   // OTP areas.
   enum class OtpOp : uint8_t;
