@@ -22,9 +22,8 @@
 #include <memory>
 #include <vector>
 
+#include "BenchEngine.h"
 #include "DeviceDef.h"
-#include "ModuleReset.h"
-#include "StdNand_AutoID.h"
 #include "bus/BusDevice.h"
 #include "clock/Clock.h"
 #include "sim/SimProgrammer.h"
@@ -60,39 +59,8 @@ constexpr uint32_t kPageWords = kPageBytes / 2;
 // blocks that every window reuses (its offset says which blocks it stands for).
 class Rig {
  public:
-  explicit Rig(uint32_t version = 0x0008, uint32_t revision = 0) {
-    ModuleTestReset();
-    sim::ProgrammerConfig config;
-    config.fpga.version = version;
-    config.fpga.revision = revision;
-    config.host.values["Bad block handling type"] = 1;
-    for (auto& socket : config.sockets) socket = sim::nand::Preset(0x2C);
-    programmer_ = std::make_unique<sim::SimProgrammer>(config);
-    parms_ = DeviceDef::_parms;
-    parms_.maker_id = 0;
-    parms_.device_id = 0;
-    params_ = DeviceDef::alg_params;
-    pins_ = DeviceDef::_pins;
-    sects_[0] = DeviceDef::_sects[0];
-    sects_[1] = DeviceDef::_sects[1];
-    engine_ = StdNand_AutoID::CreateObj(&parms_, &pins_, sects_, &params_, &DeviceDef::tDevIDArray, false);
-    engine_->ProgApiPtrSet(&programmer_->Host());
-    Run([&] { engine_->Initialize(); });
-    Run([&] { engine_->PowerUp(); });
-    for (uint32_t socket = 1; socket <= kSockets; ++socket) programmer_->SocketChip(socket)->SetLogLimit(0);
-    image_.resize(size_t{kWindowBlocks} * kBlockBytes);
-    uint32_t x = 0x12345678;
-    for (size_t i = 0; i < image_.size(); ++i) {
-      x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-      // The spare's mark word stays all ones, as an image must leave it.
-      image_[i] = i % kPageBytes == 2048 || i % kPageBytes == 2049 ? 0xFF : static_cast<uint8_t>(x);
-    }
-  }
-  ~Rig() {
-    HBAlgorithm::AlgorithmDestruct(static_cast<FlashAlg*>(engine_));
-    programmer_.reset();
-    ModuleTestReset();
-  }
+  explicit Rig(uint32_t version = 0x0008, uint32_t revision = 0)
+      : bench_(Config(version, revision)), image_(BenchImage(size_t{kWindowBlocks} * kBlockBytes)) {}
 
   enum class Op { kProgram, kVerify, kRead, kBlankCheck };
 
@@ -107,18 +75,18 @@ class Rig {
       ImagePageInfo window = Window(op == Op::kRead ? back : image_, b);
       int result = 0;
       switch (op) {
-        case Op::kProgram: Run([&] { result = engine_->Program(window); }, 3); break;
-        case Op::kVerify: Run([&] { result = engine_->Verify(window); }); break;
-        case Op::kRead: Run([&] { result = engine_->Read(window); }); break;
+        case Op::kProgram: bench_.Run([&] { result = bench_.Engine().Program(window); }, 3); break;
+        case Op::kVerify: bench_.Run([&] { result = bench_.Engine().Verify(window); }); break;
+        case Op::kRead: bench_.Run([&] { result = bench_.Engine().Read(window); }); break;
         case Op::kBlankCheck: break;
       }
-      if (result != 0) Fail("operation result", result);
+      if (result != 0) BenchEngine::Fail("operation result", result);
     }
     // The blank check takes the scheme's every block.
     if (op == Op::kBlankCheck) {
       int result = 0;
-      Run([&] { result = engine_->BlankCheck(); });
-      if (result != 0) Fail("blank check result", result);
+      bench_.Run([&] { result = bench_.Engine().BlankCheck(); });
+      if (result != 0) BenchEngine::Fail("blank check result", result);
       blocks = ProgBlocks();
     }
     const double hostMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count();
@@ -139,16 +107,23 @@ class Rig {
     uint8_t* data[4] = {image_.data(), image_.data() + kPageBytes, image_.data() + 2 * kPageBytes,
                         image_.data() + 3 * kPageBytes};
     const uint64_t accesses = sim::TotalAccesses();
-    Run([&] { engine_->PageProgramSet(data, kPageBytes / 2); });
+    bench_.Run([&] { bench_.Engine().PageProgramSet(data, kPageBytes / 2); });
     return static_cast<double>(sim::TotalAccesses() - accesses);
   }
 
   uint32_t ProgBlocks() const { return DeviceDef::alg_params.dev_blocks - DeviceDef::alg_params.max_bad_blocks; }
 
  private:
+  static sim::ProgrammerConfig Config(uint32_t version, uint32_t revision) {
+    sim::ProgrammerConfig config;
+    config.fpga.version = version;
+    config.fpga.revision = revision;
+    return config;
+  }
   uint64_t StatusReads() {
     uint64_t n = 0;
-    for (uint32_t socket = 1; socket <= kSockets; ++socket) n += programmer_->SocketChip(socket)->counters().status_reads;
+    for (uint32_t socket = 1; socket <= kSockets; ++socket)
+      n += bench_.Programmer().SocketChip(socket)->counters().status_reads;
     return n;
   }
   ImagePageInfo Window(std::vector<uint8_t>& buffer, uint32_t first) {
@@ -164,24 +139,7 @@ class Rig {
     w.stream_pos = kStreamPosFromOffset;
     return w;
   }
-  void Run(const std::function<void()>& fn, uint32_t op = 0) {
-    const sim::OperationOutcome out = programmer_->Host().RunOperation(op, fn);
-    if (out.abort) {
-      std::fprintf(stderr, "aborted: %s\n", out.abort->Text().c_str());
-      std::exit(1);
-    }
-  }
-  [[noreturn]] static void Fail(const char* what, int value) {
-    std::fprintf(stderr, "%s: %d\n", what, value);
-    std::exit(1);
-  }
-
-  std::unique_ptr<sim::SimProgrammer> programmer_;
-  DEVPARMS parms_;
-  StdNandParamsPins params_;
-  DEVPINS pins_;
-  DEVSECTORS sects_[2];
-  StdNand_AutoID* engine_ = nullptr;
+  BenchEngine bench_;
   std::vector<uint8_t> image_;
 };
 
