@@ -73,9 +73,9 @@ class Rig {
     const auto wall = std::chrono::steady_clock::now();
     for (uint32_t b = first; b < first + count; b += window) {
       // The pages come from the ring; the window's memory is only looked at.
-      sim::WindowSpec spec = sim::BlockWindow(b, window, kBlockBytes, kStreamSource);
-      spec.poison = true;
-      sim::ImageWindow w(programmer.Host().Config().image, spec);
+      sim::WindowSpec def = sim::BlockWindow(b, window, kBlockBytes, kStreamSource);
+      def.poison = true;
+      sim::ImageWindow w(programmer.Host().Config().image, def);
       int result = 0;
       if (program) {
         bench_.Run([&] { result = bench_.Engine().Program(w.Info()); }, 3);

@@ -38,10 +38,10 @@ void StreamOpTest::Up() {
 }
 
 ImagePageInfo StreamOpTest::StreamWindow(uint32_t first, uint32_t count, bool poison, uint64_t pos) {
-  sim::WindowSpec spec = sim::BlockWindow(first, count, layout_.BlockBytes(), kStreamSource);
-  spec.poison = poison;
-  spec.stream_pos = pos;
-  windows_.push_back(std::make_unique<sim::ImageWindow>(image_, spec));
+  sim::WindowSpec def = sim::BlockWindow(first, count, layout_.BlockBytes(), kStreamSource);
+  def.poison = poison;
+  def.stream_pos = pos;
+  windows_.push_back(std::make_unique<sim::ImageWindow>(image_, def));
   return windows_.back()->Info();
 }
 
