@@ -36,10 +36,10 @@ void ExpectMemoryAbort(const runner_test::Outcome& o, const JobOutput& out, cons
   ExpectCleanEnd(out, what);
 }
 
-class AllocationSweep : public E2eTest, public testing::WithParamInterface<const char*> {};
+class AllocationSweep : public E2eTest, public testing::WithParamInterface<Path> {};
 
 TEST_P(AllocationSweep, EveryRefusedCallEndsInItsSitesAbort) {
-  const std::vector<std::string> path{std::string("job.fpga=\"") + GetParam() + "\""};
+  const std::vector<std::string> path = PathSets(GetParam());
   ASSERT_EQ(RunJob(kJob, path).exit_code, 0) << Output().File("summary.txt");
   const std::string clean = Output().File("summary.txt");
 
@@ -63,14 +63,14 @@ TEST_P(AllocationSweep, EveryRefusedCallEndsInItsSitesAbort) {
 }
 
 TEST_P(AllocationSweep, AnAllocationAboveTheHostsLimitIsRefused) {
-  const runner_test::Outcome o =
-      RunJob(kJob, {std::string("job.fpga=\"") + GetParam() + "\"", "host.memory-fail=\"above:1024\""});
+  const runner_test::Outcome o = RunJob(kJob, With(PathSets(GetParam()), {"host.memory-fail=\"above:1024\""}));
   ExpectMemoryAbort(o, Output(), "above 1024 bytes");
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, AllocationSweep, testing::Values("0x0008/0", "0xF116/4"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                           return std::string("fpga_") + std::string(info.param).substr(2, 4);
+INSTANTIATE_TEST_SUITE_P(Paths, AllocationSweep, testing::Values(kProcessor, kStateMachine, kStream),
+                         [](const testing::TestParamInfo<Path>& info) {
+                           return std::string("fpga_") + std::string(info.param.fpga).substr(2, 4) +
+                                  (info.param.stream ? "_stream" : "");
                          });
 
 }  // namespace

@@ -16,7 +16,7 @@ const std::vector<std::string> kAllOff{"off", "off", "off", "off"};
 std::vector<JobCase> Rows() {
   std::vector<JobCase> rows;
   {
-    JobCase r = Row("four chips of the second maker take its set", "0x0008/0");
+    JobCase r = Row("four chips of the second maker take its set", kProcessor);
     r.sets = Makers("0xEC", "0xEC", "0xEC", "0xEC");
     r.results = {{"IDCheck", "pass (1)"}, {"Program", "ALG_OK (0)"}, {"Verify", "ALG_OK (0)"}};
     r.sockets = {{"Read socket 4", kAllOk}};
@@ -25,7 +25,7 @@ std::vector<JobCase> Rows() {
     rows.push_back(r);
   }
   {
-    JobCase r = Row("a tie between two makers takes the first set and the others go off", "0x0008/0");
+    JobCase r = Row("a tie between two makers takes the first set and the others go off", kProcessor);
     r.sets = With(Makers("0x2C", "0x2C", "0xEC", "0xEC"), {"host.on-failure=\"switch-off\""});
     r.exit_code = 1;
     r.reports = {"PowerUp  ID_CHECK (0)  mask 0x03 (sockets 3, 4)  address 0/0 (0x00000000)"};
@@ -38,7 +38,7 @@ std::vector<JobCase> Rows() {
     rows.push_back(r);
   }
   {
-    JobCase r = Row("a mark on the last page only is found by the third set's scan", "0x0008/0");
+    JobCase r = Row("a mark on the last page only is found by the third set's scan", kProcessor);
     r.sets = With(Makers("0x01", "0x01", "0x01", "0x01"), {"socket2.marks=[\"1/63\"]"});
     r.results = {{"IDCheck", "pass (1)"}, {"Program", "ALG_OK (0)"}, {"Verify", "ALG_OK (0)"}};
     r.programmed = {1, 2, 3, 4};
@@ -48,7 +48,7 @@ std::vector<JobCase> Rows() {
     rows.push_back(r);
   }
   {
-    JobCase r = Row("a maker no set knows fails identification everywhere", "0x0008/0");
+    JobCase r = Row("a maker no set knows fails identification everywhere", kProcessor);
     r.sets = With(Makers("0x98", "0x98", "0x98", "0x98"), {"host.on-failure=\"switch-off\""});
     r.exit_code = 1;
     r.reports = {"PowerUp  ID_CHECK (0)  mask 0x0F (sockets 1, 2, 3, 4)  address 0/0 (0x00000000)"};

@@ -131,12 +131,21 @@ std::string Layout(const std::string& image, std::size_t blocks, BadBlock bad) {
   return out;
 }
 
-std::ostream& operator<<(std::ostream& out, const JobCase& row) { return out << row.name << " on " << row.fpga; }
+std::vector<std::string> PathSets(const Path& path) {
+  std::vector<std::string> sets{std::string("job.fpga=\"") + path.fpga + "\""};
+  if (path.stream) sets.emplace_back("job.image-source=\"stream\"");
+  return sets;
+}
+
+std::ostream& operator<<(std::ostream& out, const JobCase& row) {
+  return out << row.name << " on " << row.fpga << (row.stream ? " from the stream" : "");
+}
 
 std::string CaseName(const testing::TestParamInfo<JobCase>& info) {
   // Rows on another path than the processor-driven one are named for their FPGA.
   std::string name = info.param.name;
   if (info.param.fpga != "0x0008/0") name += "_on_" + info.param.fpga;
+  if (info.param.stream) name += "_from_the_stream";
   for (char& c : name)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   return name;
@@ -156,7 +165,7 @@ constexpr const char* kBaseJob =
 }  // namespace
 
 void JobCaseTest::RunCase(const JobCase& row) {
-  std::vector<std::string> sets{"job.fpga=\"" + row.fpga + "\""};
+  std::vector<std::string> sets = PathSets({row.fpga.c_str(), row.stream});
   sets.insert(sets.end(), row.sets.begin(), row.sets.end());
   const runner_test::Outcome o = RunJob(kBaseJob, sets);
   const JobOutput out = Output();

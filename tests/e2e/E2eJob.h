@@ -67,6 +67,7 @@ class E2eTest : public runner_test::RunnerTest {
 struct JobCase {
   std::string name;
   std::string fpga;               // the path: "0x0008/0" processor-driven
+  bool stream = false;            // Program and Verify take the image from the stream
   std::vector<std::string> sets;  // --set values over the base job
   int exit_code = 0;
   std::vector<std::string> reports;  // reports.log, each line cut before its datum
@@ -87,10 +88,24 @@ inline std::vector<std::string> With(std::vector<std::string> sets, const std::v
   sets.insert(sets.end(), more.begin(), more.end());
   return sets;
 }
-inline JobCase Row(std::string name, std::string fpga) {
+// The image paths: processor-driven, the page state machine from memory, and the
+// machine fed from the mass-storage stream.
+struct Path {
+  const char* fpga;
+  bool stream;
+};
+constexpr Path kProcessor{"0x0008/0", false};
+constexpr Path kStateMachine{"0xF116/4", false};
+constexpr Path kStream{"0xF117/2", true};
+inline bool operator==(const Path& a, const Path& b) { return std::string(a.fpga) == b.fpga && a.stream == b.stream; }
+// The --set values that choose the path.
+std::vector<std::string> PathSets(const Path& path);
+
+inline JobCase Row(std::string name, const Path& path) {
   JobCase row;
   row.name = std::move(name);
-  row.fpga = std::move(fpga);
+  row.fpga = path.fpga;
+  row.stream = path.stream;
   return row;
 }
 

@@ -5,9 +5,6 @@
 namespace e2e {
 namespace {
 
-const char* const kProcessor = "0x0008/0";
-const char* const kStateMachine = "0xF116/4";
-
 const std::vector<std::string> kSixBlocks{"job.image=\"pattern:6\"", "job.dump-blocks=7"};
 
 // Erase and BlankCheck before Program, over the first eleven blocks only.
@@ -18,18 +15,20 @@ const std::vector<std::string> kErased{
 
 std::vector<JobCase> Rows() {
   std::vector<JobCase> rows;
-  for (const char* path : {kProcessor, kStateMachine}) {
-    // The state machine's report of a failed program carries the DUT's timeout flag.
-    const std::string programFail = path == kProcessor
-                                        ? "Program  PROGRAM (3)  mask 0x02 (socket 3)  address 5/8 (0x00005008)"
-                                        : "Program  PROGRAM (3)  mask 0x22 (socket 3; timeout socket 3)  address 5/8 (0x00005008)";
+  for (const Path& path : {kProcessor, kStateMachine, kStream}) {
+    // The state machine's report of a failed program carries the DUT's timeout flag; from
+    // the stream it names the failing page itself, not the page whose start found it.
+    const std::string programFail =
+        path == kProcessor ? "Program  PROGRAM (3)  mask 0x02 (socket 3)  address 5/8 (0x00005008)"
+        : path.stream      ? "Program  PROGRAM (3)  mask 0x22 (socket 3; timeout socket 3)  address 5/7 (0x00005007)"
+                           : "Program  PROGRAM (3)  mask 0x22 (socket 3; timeout socket 3)  address 5/8 (0x00005008)";
     {
       JobCase r = Row("program fail answered go on", path);
       r.sets = With(kSixBlocks, {"socket3.program-fail=[\"5/7\"]"});
       r.exit_code = 1;
       r.reports = {programFail, "Verify  VERIFY (5)  mask 0x02 (socket 3)  address 5/7 (0x00005007)"};
       r.results = {{"Program", "ALG_OK (0)"}, {"Verify", "ALG_OK (0)"}, {"PowerDown", "done"}};
-      r.sockets = {{"Program", {"ok", "ok", "PROGRAM 5/8", "ok"}}};
+      r.sockets = {{"Program", {"ok", "ok", path.stream ? "PROGRAM 5/7" : "PROGRAM 5/8", "ok"}}};
       r.programmed = {1, 2, 4};
       r.faulty = 3;
       rows.push_back(r);
@@ -40,6 +39,8 @@ std::vector<JobCase> Rows() {
       r.exit_code = 1;
       r.reports = {programFail};
       r.results = {{"Program", "ALG_PROGRAM_FAIL (6)"}, {"Verify", "skipped"}, {"PowerDown", "done"}};
+      // A streamed pass cannot stop the stream at a page: it ends the window first.
+      if (path.stream) r.programmed = {1, 2, 4};
       r.faulty = 3;
       rows.push_back(r);
     }
@@ -119,7 +120,8 @@ std::vector<JobCase> Rows() {
       r.no_read = {3};
       rows.push_back(r);
     }
-    {
+    // Erase, BlankCheck and Read take nothing from the stream: one row for the machine.
+    if (!path.stream) {
       JobCase r = Row("erase fail answered go on", path);
       r.sets = With(kErased, {"socket4.erase-fail=[9]"});
       r.exit_code = 1;
@@ -130,7 +132,7 @@ std::vector<JobCase> Rows() {
       r.faulty = 4;
       rows.push_back(r);
     }
-    {
+    if (!path.stream) {
       JobCase r = Row("erase fail answered stop", path);
       r.sets = With(kErased, {"socket4.erase-fail=[9]", "host.on-failure=\"stop\""});
       r.exit_code = 1;
@@ -141,11 +143,12 @@ std::vector<JobCase> Rows() {
       rows.push_back(r);
     }
     for (const char* op : {"Erase", "BlankCheck", "Program", "Verify", "Read"}) {
+      const std::string stopped(op);
+      if (path.stream && stopped != "Program" && stopped != "Verify") continue;
       JobCase r = Row(std::string("stop request in ") + op, path);
       r.sets = With(kErased, {std::string("host.stop=\"") + op + ":2\""});
       r.exit_code = 1;
       r.results = {{op == std::string("Read") ? "Read socket 1" : op, "ALG_STOPPED (1)"}, {"PowerDown", "done"}};
-      const std::string stopped(op);
       // The machine's Program asks once more before its first block.
       if (stopped == "Program")
         r.warnings = {path == kProcessor ? "warning: image blocks no Program asked about: 1-2"

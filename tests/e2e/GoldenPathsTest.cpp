@@ -1,7 +1,7 @@
 // The same job on every image path gives the same chips: the goldens of one job on the
 // processor-driven path and through the page state machine hold one set of dump and Read
 // hashes and one report log, and event logs that differ only in the FPGA's own lines
-// (and, on the streaming FPGA, the stream's two warnings).
+// (and, on the streaming FPGA, the stream's two warnings), from memory or the stream.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -52,7 +52,8 @@ TEST_P(GoldenPathsTest, EveryPathGivesTheSameChips) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, GoldenPathsTest,
-                         testing::Values(SameJob{"round-trip", {"round-trip-0xF116", "round-trip-0xF117-memory"}}),
+                         testing::Values(SameJob{"round-trip", {"round-trip-0xF116", "round-trip-0xF117-memory",
+                                                                                "round-trip-0xF117-stream"}}),
                          [](const testing::TestParamInfo<SameJob>& info) {
                            std::string name = info.param.processor;
                            for (char& ch : name)

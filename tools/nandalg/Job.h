@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "fpga/MassStorage.h"
 #include "host/HostConfig.h"
+#include "host/StreamHost.h"
 #include "nand/NandConfig.h"
 
 namespace runner {
@@ -51,6 +53,10 @@ struct ImageSpec {
   Origin origin;
 };
 
+// Where Program and Verify take the image from: windows in host memory, or mass storage
+// streamed into the FPGA (windows that say so, their bytes in memory as well).
+enum class ImageSource : uint8_t { kMemory, kStream };
+
 enum class ChipKind : uint8_t { kPresent, kNone, kDump };
 
 struct SocketJob {
@@ -87,6 +93,7 @@ struct Job {
   std::vector<Operation> operations;
   Origin operations_origin;
   uint32_t window = 16;
+  ImageSource image_source = ImageSource::kMemory;
   uint32_t fpga_version = 0x0008;
   uint32_t fpga_revision = 0;
   uint32_t board = 1;
@@ -109,6 +116,10 @@ struct Job {
   std::optional<uint32_t> mem_fail_above;
   std::optional<sim::ShortImageRead> image_short;
   std::vector<SwitchOff> switch_off;
+  // The mass-storage stream's injections, and where the first was written.
+  sim::StreamHostConfig stream_host;
+  std::vector<sim::MassStorageFault> stream_faults;
+  std::optional<Origin> stream_field;
   std::array<std::optional<std::vector<bool>>, 2> selection;  // 0 erase, 1 program
   bool byte_order_high_first = true;
   uint32_t job_type = 1;

@@ -359,6 +359,33 @@ std::vector<bool> Sectors(Reader& r, const toml::node& n) {
   return selected;
 }
 
+void ParseImageSource(Reader& r, const toml::node& n, Job& job) {
+  const std::string text = r.Str(n);
+  if (text == "memory") job.image_source = ImageSource::kMemory;
+  else if (text == "stream") job.image_source = ImageSource::kStream;
+  else r.Fail(n, "unknown image source \"" + text + "\" (memory, stream)");
+}
+
+// A stream injection: only a job whose image comes from the stream may have one.
+void StreamField(Reader& r, const toml::node& n, Job& job) {
+  if (!job.stream_field) job.stream_field = Origin{r.Where(n.source()) + ": " + r.Key()};
+}
+
+// "LOAD:BITS": from the LOAD-th mass-storage load on, its control register shows BITS.
+void ParseStreamErrorBits(Reader& r, const toml::node& n, Job& job) {
+  StreamField(r, n, job);
+  const std::string text = r.Str(n);
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos) r.Fail(n, "\"" + text + "\" is not LOAD:BITS");
+  sim::MassStorageFault f;
+  f.kind = sim::MassStorageFault::Kind::kErrorBits;
+  f.from_load = CallNumber(r, n, std::string_view(text).substr(0, colon));
+  f.error_bits = static_cast<uint32_t>(r.Num(n, std::string_view(text).substr(colon + 1), "bits", 1, 0x3800));
+  if (f.error_bits & ~uint32_t{0x3800})
+    r.Fail(n, "bits " + text.substr(colon + 1) + " are not a set of 0x800, 0x1000, 0x2000");
+  job.stream_faults.push_back(f);
+}
+
 void ParseChip(Reader& r, const toml::node& n, Job& job, SocketJob& s) {
   const std::string text = r.Str(n);
   if (text == "present") {
@@ -575,6 +602,10 @@ const std::vector<Field>& Fields() {
         [](Reader& r, const toml::node& n, Job& j, SocketJob&) {
           j.window = static_cast<uint32_t>(r.Int(n, 1, r.geometry.blocks));
         });
+    job("image-source", "string", "\"memory\"",
+        "where Program and Verify take the image: memory (windows in host memory) or stream (windows that "
+        "stream the image from mass storage into the FPGA, the bytes in memory as well)",
+        [](Reader& r, const toml::node& n, Job& j, SocketJob&) { ParseImageSource(r, n, j); });
     job("fpga", "string", "\"0x0008/0\"", "FPGA \"VERSION/REVISION\"",
         [](Reader& r, const toml::node& n, Job& j, SocketJob&) { ParseFpga(r, n, j); });
     job("board", "integer", "1", "controller board 1 or 2; 0 is a board the module cannot place",
@@ -625,6 +656,28 @@ const std::vector<Field>& Fields() {
          [](Reader& r, const toml::node& n, Job& j, SocketJob&) { ParseImageShort(r, n, j); });
     host("switch-off", "list", "none", "\"SOCKET@OPERATION\": the host switches the socket off before it",
          [](Reader& r, const toml::node& n, Job& j, SocketJob&) { ParseSwitchOff(r, n, j); });
+    host("stream-refuse-seek", "integer", "never", "the N-th mass-storage seek (from 1) is refused; 0 refuses every seek",
+         [](Reader& r, const toml::node& n, Job& j, SocketJob&) {
+           StreamField(r, n, j);
+           j.stream_host.refuse_seek = static_cast<uint32_t>(r.Int(n, 0, UINT32_MAX));
+         });
+    host("stream-query-answer", "integer", "1", "what a mass-storage query answers in its first value",
+         [](Reader& r, const toml::node& n, Job& j, SocketJob&) {
+           StreamField(r, n, j);
+           j.stream_host.query_answer = r.Int(n, 0, UINT64_MAX);
+         });
+    host("stream-error-bits", "string", "never",
+         "\"LOAD:BITS\": from the LOAD-th mass-storage load (from 1) on, the load ends with BITS (of 0x800, 0x1000, "
+         "0x2000)",
+         [](Reader& r, const toml::node& n, Job& j, SocketJob&) { ParseStreamErrorBits(r, n, j); });
+    host("stream-stuck-busy", "integer", "never", "the N-th mass-storage load (from 1) stays busy",
+         [](Reader& r, const toml::node& n, Job& j, SocketJob&) {
+           StreamField(r, n, j);
+           sim::MassStorageFault f;
+           f.kind = sim::MassStorageFault::Kind::kStuckBusy;
+           f.from_load = static_cast<uint32_t>(r.Int(n, 1, UINT32_MAX));
+           j.stream_faults.push_back(f);
+         });
     host("erase-sectors", "list", "all", "blocks the host selects for Erase: numbers or \"FIRST-LAST\"",
          [](Reader& r, const toml::node& n, Job& j, SocketJob&) { j.selection[0] = Sectors(r, n); });
     host("program-sectors", "list", "all",
@@ -769,6 +822,8 @@ void CheckCrossFields(Reader& r, Job& job) {
     throw JobError(job.operations_origin.where + ": operations: Program, Verify and Read need [job] image");
   if (job.stop && job.stop->op && !has_op(*job.stop->op))
     throw JobError(job.stop->origin.where + ": stop: " + OpName(*job.stop->op) + " is not among the operations");
+  if (job.stream_field && job.image_source != ImageSource::kStream)
+    throw JobError(job.stream_field->where + ": a stream injection needs [job] image-source = \"stream\"");
   for (const SwitchOff& off : job.switch_off)
     if (!has_op(off.before))
       throw JobError(off.origin.where + ": switch-off: " + OpName(off.before) + " is not among the operations");

@@ -95,7 +95,8 @@ std::string SummaryText(const Job& job, const RunResult& run) {
   std::ostringstream out;
   out << "job " << (job.file ? job.file->filename().string() : std::string("(command line)")) << ": device "
       << job.device << ", FPGA " << Printf("0x%04X/%u", job.fpga_version, job.fpga_revision) << ", window "
-      << job.window << " blocks\n\n";
+      << job.window << " blocks" << (job.image_source == ImageSource::kStream ? ", image from the stream" : "")
+      << "\n\n";
   std::vector<std::array<std::string, 8>> table;
   table.push_back({"operation", "code", "result", "virtual time", "socket 1 (DUT 3)", "socket 2 (DUT 2)",
                    "socket 3 (DUT 1)", "socket 4 (DUT 0)"});
@@ -111,6 +112,13 @@ std::string SummaryText(const Job& job, const RunResult& run) {
     std::string text;
     for (std::size_t c = 0; c < line.size(); ++c) text += c + 1 < line.size() ? Pad(line[c], width[c]) : line[c];
     out << text << "\n";
+  }
+  if (job.image_source == ImageSource::kStream) {
+    std::string seeks;
+    for (const OpRow& row : run.rows)
+      if (row.ran && (row.op.kind == OpKind::kProgram || row.op.kind == OpKind::kVerify))
+        seeks += (seeks.empty() ? "" : ", ") + row.label + " " + std::to_string(row.seeks);
+    if (!seeks.empty()) out << "\nmass-storage seeks: " << seeks << "\n";
   }
   for (const OpRow& row : run.rows)
     if (row.abort) out << "\n" << row.label << " aborted: " << row.abort->Text() << "\n";

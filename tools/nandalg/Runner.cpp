@@ -90,6 +90,8 @@ sim::ProgrammerConfig ConfigOf(const Job& job, std::vector<uint8_t> image) {
   h.mem_fail_call = job.mem_fail_call;
   h.mem_fail_above_bytes = job.mem_fail_above;
   h.image_short = job.image_short;
+  config.stream_host = job.stream_host;
+  config.mass_storage.faults = job.stream_faults;
 
   config.adapter = device.adapter;
   config.board.type = static_cast<sim::BoardType>(job.board);
@@ -219,6 +221,7 @@ OpRow& JobRun::BeginRow(const Operation& op, std::string label) {
   row.op = op;
   row.label = std::move(label);
   row.reports_begin = prog_->Host().FailReports().size();
+  row.seeks = prog_->StreamHandler().Seeks();
   result_.rows.push_back(row);
   return result_.rows.back();
 }
@@ -226,6 +229,7 @@ OpRow& JobRun::BeginRow(const Operation& op, std::string label) {
 void JobRun::EndRow(OpRow& row, sim::clock::Nanos start) {
   row.elapsed = sim::clock::Now() - start;
   row.reports_end = prog_->Host().FailReports().size();
+  row.seeks = prog_->StreamHandler().Seeks() - row.seeks;
   for (uint32_t s = 1; s <= 4; ++s) row.off_after[s - 1] = SocketOff(s);
 }
 
@@ -259,8 +263,11 @@ int JobRun::ImageWalk(OpKind kind, std::ofstream* read_out) {
     info.host_w0 = 1;
     info.host_w1 = 1;
     info.host_b2 = 0;
-    info.source_kind = kMemorySource;
-    info.stream_pos = kStreamPosFromOffset;
+    // A stream window says where in the stream its bytes stand; Read's windows are
+    // destinations and stay in memory.
+    const bool stream = job_.image_source == ImageSource::kStream && kind != OpKind::kRead;
+    info.source_kind = stream ? kStreamSource : kMemorySource;
+    info.stream_pos = stream ? offset : kStreamPosFromOffset;
     if (options_.progress) options_.progress->Window(first, blocks);
     int r = 0;
     switch (kind) {
@@ -326,12 +333,14 @@ void JobRun::RunOne(const Operation& op, bool skip) {
   if (skip) {
     OpRow& row = BeginRow(op, op.name);
     row.reports_end = row.reports_begin;
+    row.seeks = 0;
     return;
   }
   const bool image_op = op.kind == OpKind::kProgram || op.kind == OpKind::kVerify || op.kind == OpKind::kRead;
   if (image_op && !link_->ImagePaging()) {
     OpRow& row = BeginRow(op, op.name);
     row.abort = sim::AbortRecord{0, 0, "nandalg", "the algorithm has no image operations", true, true};
+    row.seeks = 0;
     row.ran = true;
     failed_ = true;
     return;

@@ -34,6 +34,7 @@ struct OpRow {
   std::size_t reports_begin = 0;   // its failure reports in RunResult::reports
   std::size_t reports_end = 0;
   std::array<bool, 4> off_after{};  // socket states when it ended
+  uint32_t seeks = 0;               // mass-storage seeks it asked for, refused ones too
 };
 
 struct RunResult {
