@@ -158,22 +158,23 @@ void Print(const char* name, const Figures& f) {
 
 int main(int argc, char** argv) {
   const bool whole = argc > 1 && std::strcmp(argv[1], "--whole") == 0;
-  Rig rig;
-  Print("Program (gang)", rig.Measure(Rig::Op::kProgram, 0, 2 * kWindowBlocks));
-  Print("Verify (gang)", rig.Measure(Rig::Op::kVerify, 0, 2 * kWindowBlocks));
-  Print("Read (one socket)", rig.Measure(Rig::Op::kRead, 0, 2 * kWindowBlocks));
-  std::printf("%-28s %8.0f accesses/page\n", "Set-mode page data", rig.SetModeAccessesPerPage());
+  // One programmer at a time: each rig's board and FPGA are the process's own.
   {
-    Rig sm(0xF116, 4);
-    Print("SM Program (gang)", sm.Measure(Rig::Op::kProgram, 0, 2 * kWindowBlocks));
-    Print("SM Verify (gang)", sm.Measure(Rig::Op::kVerify, 0, 2 * kWindowBlocks));
-    Print("SM BlankCheck (all blocks)", sm.Measure(Rig::Op::kBlankCheck, 0, 0));
+    Rig rig;
+    Print("Program (gang)", rig.Measure(Rig::Op::kProgram, 0, 2 * kWindowBlocks));
+    Print("Verify (gang)", rig.Measure(Rig::Op::kVerify, 0, 2 * kWindowBlocks));
+    Print("Read (one socket)", rig.Measure(Rig::Op::kRead, 0, 2 * kWindowBlocks));
+    std::printf("%-28s %8.0f accesses/page\n", "Set-mode page data", rig.SetModeAccessesPerPage());
+    if (whole) {
+      const Figures f = rig.Measure(Rig::Op::kProgram, 2 * kWindowBlocks, rig.ProgBlocks() - 2 * kWindowBlocks);
+      Print("Program (rest of device)", f);
+      std::printf("whole device: %.1f s simulated\n", f.sim_seconds * rig.ProgBlocks() / (rig.ProgBlocks() - 8.0));
+    }
   }
-  if (whole) {
-    const Figures f = rig.Measure(Rig::Op::kProgram, 2 * kWindowBlocks, rig.ProgBlocks() - 2 * kWindowBlocks);
-    Print("Program (rest of device)", f);
-    std::printf("whole device: %.1f s simulated\n", f.sim_seconds * rig.ProgBlocks() / (rig.ProgBlocks() - 8.0));
-  }
+  Rig sm(0xF116, 4);
+  Print("SM Program (gang)", sm.Measure(Rig::Op::kProgram, 0, 2 * kWindowBlocks));
+  Print("SM Verify (gang)", sm.Measure(Rig::Op::kVerify, 0, 2 * kWindowBlocks));
+  Print("SM BlankCheck (all blocks)", sm.Measure(Rig::Op::kBlankCheck, 0, 0));
   return 0;
 }
 

@@ -3,8 +3,8 @@
 // at 10 MB/s unless asked otherwise): the ring's slack (the least of the bytes loaded
 // beyond a started page's end; it starts at 0x2000), the time the machine waits for mass
 // storage, loads and bus accesses per page, simulated time per page against the NAND
-// limit tPROG + page words x 45 ns, and the host time of a whole-device Program and
-// Verify.
+// limit tPROG + page words x 45 ns, host time per MiB, and the host time of a
+// whole-device Program and Verify.
 //
 // Natively it runs under Google Benchmark (cmake -DNANDALG_BENCH=ON, target
 // stream_bench). Built with NANDALG_BENCH_PLAIN it is a plain program that prints the
@@ -54,6 +54,7 @@ struct Figures {
   double sim_us_per_page = 0;
   double limit_ratio = 0;  // simulated time / (pages x (tPROG + page words x 45 ns))
   double wall_seconds = 0;
+  double host_ms_per_mib = 0;
 };
 
 class Rig {
@@ -88,6 +89,7 @@ class Rig {
     f.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
     f.pages = uint64_t{count} * kPagesPerBlock;
     const double pages = static_cast<double>(f.pages);
+    f.host_ms_per_mib = f.wall_seconds * 1e3 / (pages * kPageBytes / (1 << 20));
     const sim::AccessCounts& regs = programmer.Registers().counts;
     uint64_t reads = 0;
     for (sim::Width w : {sim::Width::k16, sim::Width::k32}) reads += regs.Of(sim::Dir::kRead, w) - regs0.Of(sim::Dir::kRead, w);
@@ -128,9 +130,9 @@ namespace {
 void Print(const char* name, const Figures& f) {
   std::printf(
       "%-22s slack %6.0f B  stall %6.1f us/page  %4.2f loads/page  %7.1f accesses/page (%7.1f register reads)  "
-      "%6.1f us/page (%.3f x limit)  %.2f s wall\n",
+      "%6.1f us/page (%.3f x limit)  %.2f s wall  %.2f ms/MiB\n",
       name, f.slack_bytes, f.stall_us_per_page, f.loads_per_page, f.accesses_per_page, f.reg_reads_per_page,
-      f.sim_us_per_page, f.limit_ratio, f.wall_seconds);
+      f.sim_us_per_page, f.limit_ratio, f.wall_seconds, f.host_ms_per_mib);
 }
 
 }  // namespace
@@ -165,6 +167,7 @@ void Counters(benchmark::State& state, const Figures& f) {
   state.counters["reg_reads/page"] = f.reg_reads_per_page;
   state.counters["sim_us/page"] = f.sim_us_per_page;
   state.counters["x_limit"] = f.limit_ratio;
+  state.counters["host_ms/MiB"] = f.host_ms_per_mib;
 }
 
 void BM_StreamPass(benchmark::State& state, bool program, uint64_t rate) {

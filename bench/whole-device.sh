@@ -4,14 +4,16 @@
 # memory of the runner process, then its summary (virtual times per operation). By hand
 # only, never in CI.
 #
-#   bench/whole-device.sh [RUNNER] [FPGA] [OPERATIONS]
+#   bench/whole-device.sh [RUNNER] [FPGA] [OPERATIONS] [SOURCE]
 #     RUNNER      default build/release/nandalg; "qemu-ppc build/ppc/nandalg" for PowerPC
 #     FPGA        default 0xF116/4
 #     OPERATIONS  default Initialize,PowerUp,Erase,Program,Verify,PowerDown
+#     SOURCE      the image source, default memory; stream with FPGA 0xF117/2
 set -eu
 runner=${1:-build/release/nandalg}
 fpga=${2:-0xF116/4}
 ops=${3:-Initialize,PowerUp,Erase,Program,Verify,PowerDown}
+source=${4:-memory}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -21,6 +23,7 @@ cat > "$work/whole.toml" <<EOF
 image = "pattern:1004"
 operations = [$list]
 fpga = "$fpga"
+image-source = "$source"
 
 [settings]
 "Bad block handling type" = 1
@@ -30,5 +33,5 @@ EOF
 /usr/bin/time -f 'wall %e s, user %U s, peak resident %M KiB' -o "$work/time.txt" \
   $runner run "$work/whole.toml" -o "$work/whole.out" >"$work/stdout.txt" 2>&1 || true
 cat "$work/stdout.txt"
-echo "runner: $runner, FPGA $fpga"
+echo "runner: $runner, FPGA $fpga, image from $source"
 cat "$work/time.txt"
