@@ -36,41 +36,34 @@ std::vector<JobCase> Rows() {
     r.erased = {1, 2, 3, 4};
     rows.push_back(r);
   }
-  {
-    JobCase r = Row("a refused seek", kStream);
-    r.sets = {"host.stream-refuse-seek=0"};
+  // Each problem of the stream ends its operation in the module's abort.
+  struct Abort {
+    const char* name;
+    const char* set;
+    const char* op;
+    const char* abort;    // the summary's exit line up to the abort's file
+    const char* unasked;  // the image blocks the aborted Program never asked about
+    bool nothing_written;  // the abort came before the first page
+  };
+  for (const Abort& a : {
+           Abort{"a refused seek", "host.stream-refuse-seek=0", "Verify", "ERR_ZK_SEEK (689) at StdNand:", nullptr,
+                 false},
+           Abort{"a query that does not answer 1", "host.stream-query-answer=2", "Program", "ERR_CONFIG (552) at StdNand:",
+                 "0-2", true},
+           Abort{"error bits at the end of a load", "host.stream-error-bits=\"3:0x1000\"", "Program",
+                 "ERR_RUNTIME (553) at NANDHardwareAPI_ZK:", "1-2", false},
+           Abort{"a load that stays busy", "host.stream-stuck-busy=2", "Program",
+                 "ERR_RUNTIME (553) at NANDHardwareAPI_ZK:", "1-2", false},
+       }) {
+    JobCase r = Row(a.name, kStream);
+    r.sets = {a.set};
     r.exit_code = 3;
-    r.results = {{"Program", "ALG_OK (0)"}, {"Verify", "abort"}, {"PowerDown", "done"}};
-    r.holds = {"summary.txt", "\nexit 3: host abort in Verify: ERR_ZK_SEEK (689) at StdNand:"};
-    r.programmed = {1, 2, 3, 4};
-    rows.push_back(r);
-  }
-  {
-    JobCase r = Row("a query that does not answer 1", kStream);
-    r.sets = {"host.stream-query-answer=2"};
-    r.exit_code = 3;
-    r.results = {{"Program", "abort"}, {"PowerDown", "done"}};
-    r.holds = {"summary.txt", "\nexit 3: host abort in Program: ERR_CONFIG (552) at StdNand:"};
-    r.warnings = {"warning: image blocks no Program asked about: 0-2"};
-    r.erased = {1, 2, 3, 4};
-    rows.push_back(r);
-  }
-  {
-    JobCase r = Row("error bits at the end of a load", kStream);
-    r.sets = {"host.stream-error-bits=\"3:0x1000\""};
-    r.exit_code = 3;
-    r.results = {{"Program", "abort"}, {"PowerDown", "done"}};
-    r.holds = {"summary.txt", "\nexit 3: host abort in Program: ERR_RUNTIME (553) at NANDHardwareAPI_ZK:"};
-    r.warnings = {"warning: image blocks no Program asked about: 1-2"};
-    rows.push_back(r);
-  }
-  {
-    JobCase r = Row("a load that stays busy", kStream);
-    r.sets = {"host.stream-stuck-busy=2"};
-    r.exit_code = 3;
-    r.results = {{"Program", "abort"}, {"PowerDown", "done"}};
-    r.holds = {"summary.txt", "\nexit 3: host abort in Program: ERR_RUNTIME (553) at NANDHardwareAPI_ZK:"};
-    r.warnings = {"warning: image blocks no Program asked about: 1-2"};
+    r.results = {{a.op, "abort"}, {"PowerDown", "done"}};
+    r.holds = {"summary.txt", std::string("\nexit 3: host abort in ") + a.op + ": " + a.abort};
+    if (a.unasked) r.warnings = {std::string("warning: image blocks no Program asked about: ") + a.unasked};
+    // A Verify's abort leaves what Program wrote.
+    if (std::string(a.op) == "Verify") r.programmed = {1, 2, 3, 4};
+    if (a.nothing_written) r.erased = {1, 2, 3, 4};
     rows.push_back(r);
   }
   return rows;
