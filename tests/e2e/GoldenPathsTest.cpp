@@ -53,7 +53,12 @@ TEST_P(GoldenPathsTest, EveryPathGivesTheSameChips) {
 
 INSTANTIATE_TEST_SUITE_P(Jobs, GoldenPathsTest,
                          testing::Values(SameJob{"round-trip", {"round-trip-0xF116", "round-trip-0xF117-memory",
-                                                                                "round-trip-0xF117-stream"}}),
+                                                                                "round-trip-0xF117-stream"}},
+                                         SameJob{"device-two-dies", {"device-two-dies-0xF116"}},
+                                         SameJob{"device-two-dies-relative", {"device-two-dies-relative-0xF116"}},
+                                         SameJob{"device-x8-2K", {"device-x8-2K-0xF116"}},
+                                         SameJob{"device-x16-small-page", {"device-x16-small-page-0xF116"}},
+                                         SameJob{"device-legacy-54", {"device-legacy-54-0xF116"}}),
                          [](const testing::TestParamInfo<SameJob>& info) {
                            std::string name = info.param.processor;
                            for (char& ch : name)
