@@ -6,6 +6,7 @@
 
 #include "ErrorCodes.h"
 #include "ImagePageInfo.h"
+#include "RbaArea.h"
 #include "ose/Heap.h"
 #include "ose/dbgprintf.h"
 
@@ -100,21 +101,13 @@ void BBMgr_GbbmFamily::UnlockedPost() {
 }
 
 void BBMgr_GbbmFamily::AreaCheck() {
-  const uint64_t rba_end = uint64_t{m_usRBAStartNo} + m_usRBABlkAmount;
-  if (m_img_blocks > m_dev_blocks) GBBM_RAISE(ERR_RUNTIME, "Image blks exceed device blks");
-  if (m_usUBAStartNo >= m_dev_blocks) GBBM_RAISE(ERR_RUNTIME, "UBA area exceeds device size.");
-  if (rba_end > m_dev_blocks) GBBM_RAISE(ERR_RUNTIME, "RBA area exceeds device size.");
-  if (rba_end != m_dev_blocks) GBBM_RAISE(ERR_RUNTIME, "RBA area is not at the end of the device");
-  if (m_usRBAStartNo <= m_usUBAStartNo && m_usUBAStartNo <= rba_end)
-    GBBM_RAISE(ERR_RUNTIME, "UBA start block is in RBA area.");
+  const RbaArea area{m_usRBAStartNo, m_usRBABlkAmount, m_usUBAStartNo};
+  RbaAreaCheck(*this, m_module, area);
   if (m_UnlockedAreaStartBlk < m_usUBAStartNo)
     GBBM_RAISE(ERR_RUNTIME, "Start of second partition is below UBA start");
   if (m_UnlockedAreaStartBlk >= m_usRBAStartNo)
     GBBM_RAISE(ERR_RUNTIME, "Start of second partition overlaps with RBA area");
-  const uint64_t taken = uint64_t{m_usUBAStartNo} + (m_usUBAStartNo < m_usRBAStartNo ? m_usRBABlkAmount : 0);
-  // A shorter image would wrap the count of image blocks.
-  if (m_img_blocks < taken) GBBM_RAISE(ERR_RUNTIME, "Image blks do not cover UBA start and RBA area");
-  m_ImageAreaBlks = static_cast<uint32_t>(m_img_blocks - taken);
+  m_ImageAreaBlks = RbaImageAreaBlocks(*this, m_module, area);
 }
 
 void BBMgr_GbbmFamily::ControlBlocksSelect(uint32_t first, uint32_t count) {
@@ -131,27 +124,17 @@ void BBMgr_GbbmFamily::BlockNumTranslate(uint32_t logical, uint32_t phys[4]) {
     for (uint32_t d = 0; d < kDuts; ++d) phys[d] = ControlBlock(logical - m_ImageAreaBlks, d);
     return;
   }
-  uint64_t p = uint64_t{logical} + m_usUBAStartNo;
-  if (m_usUBAStartNo <= m_usRBAStartNo && m_usRBAStartNo <= p) p += m_usRBABlkAmount;
-  if (p >= m_dev_blocks) GBBM_RAISE(ERR_RUNTIME, "effective block number exceeds device size");
-  for (uint32_t d = 0; d < kDuts; ++d) {
-    phys[d] = static_cast<uint32_t>(p);
-    for (uint32_t i = 0; i < m_bad_blk_cnt[d]; ++i)
-      if (m_bad_blk_list[d][i].block == p) {
-        phys[d] = m_bad_blk_list[d][i].extra;
-        break;
-      }
-  }
+  RbaImageTranslate(*this, m_module, {m_usRBAStartNo, m_usRBABlkAmount, m_usUBAStartNo}, logical, phys);
 }
 
 uint32_t BBMgr_GbbmFamily::NumWordsProgPerPageGet(uint32_t block, uint32_t page) {
   (void)page;
-  return m_page_size + (m_prog_spare || block >= m_ImageAreaBlks ? m_spare_size : 0);
+  return RbaWordsProg(*this, block >= m_ImageAreaBlks);
 }
 
 uint32_t BBMgr_GbbmFamily::NumWordsReadPerPageGet(uint32_t block, uint32_t page) {
   (void)block, (void)page;
-  return m_page_size + (m_prog_spare == 1 ? m_spare_size : 0);
+  return RbaWordsRead(*this);
 }
 
 bool BBMgr_GbbmFamily::BadBlocksReadNotify() {
