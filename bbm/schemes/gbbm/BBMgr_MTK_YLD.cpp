@@ -38,8 +38,8 @@ void BBMgr_MTK_YLD::PostF(const char* format, ...) {
 }
 
 bool BBMgr_MTK_YLD::Initialize() {
-  SFValueGetPrivate(m_spec_func_BBT_size, &m_usBBTSize, __LINE__, THIS_MODULE);
-  SFValueGetPrivate(m_spec_func_bit_mask_size, &m_usBitMaskSize, __LINE__, THIS_MODULE);
+  SFValueGetPrivate(m_BBTSizeName, &m_usBBTSize, __LINE__, THIS_MODULE);
+  SFValueGetPrivate(m_BitMaskSizeName, &m_usBitMaskSize, __LINE__, THIS_MODULE);
   dbgprintf("m_usBBTSize = %d\n", static_cast<int>(m_usBBTSize));
   dbgprintf("m_usBitMaskSize = %d\n", static_cast<int>(m_usBitMaskSize));
   // The pool sizes the lists: one that cannot fit the device is refused before they are

@@ -74,8 +74,8 @@ class BBMgr_MTK_YLD : public BadBlockMgr {
   uint8_t* m_WorkPage_p[4] = {};
   uint32_t m_TableBlk[4][2] = {};
 
-  static constexpr const char* m_spec_func_BBT_size = "Bad Block Table Size";
-  static constexpr const char* m_spec_func_bit_mask_size = "Bit Mask Table Size";
+  static constexpr const char* m_BBTSizeName = "Bad Block Table Size";
+  static constexpr const char* m_BitMaskSizeName = "Bit Mask Table Size";
 
  private:
   bool ListedBad(uint32_t dut, uint32_t block) const;

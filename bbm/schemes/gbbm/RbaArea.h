@@ -38,4 +38,6 @@ inline uint32_t RbaWordsProg(const BadBlockMgr& s, bool own_block) {
   return s.m_page_size + (s.m_prog_spare || own_block ? s.m_spare_size : 0);
 }
 // Words read back on a page: main, plus spare when the spare is programmed.
-inline uint32_t RbaWordsRead(const BadBlockMgr& s) { return s.m_page_size + (s.m_prog_spare == 1 ? s.m_spare_size : 0); }
+inline uint32_t RbaWordsRead(const BadBlockMgr& s) {
+  return s.m_page_size + (s.m_prog_spare == 1 ? s.m_spare_size : 0);
+}

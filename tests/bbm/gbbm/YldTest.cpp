@@ -44,7 +44,9 @@ void SwapPairs(ByteList& page) {
 // A table page as the scheme should hand it out: the image page, in the little-endian
 // view of the bus word on a 16-bit bus, with the patches at their offsets, and on pages
 // of more than 512 words the parity words of each chunk in spare bytes 8-15 of its group.
-ByteList ExpectedPage(const Geometry& g, const uint8_t* image, const std::vector<std::pair<uint32_t, ByteList>>& patches) {
+using Patches = std::vector<std::pair<uint32_t, ByteList>>;
+
+ByteList ExpectedPage(const Geometry& g, const uint8_t* image, const Patches& patches) {
   ByteList page(image, image + g.PageBytes());
   const bool wide = g.bus_width == 16;
   if (wide) SwapPairs(page);
@@ -62,7 +64,9 @@ ByteList ExpectedPage(const Geometry& g, const uint8_t* image, const std::vector
   return page;
 }
 
-ByteList PageOf(const PageAnswer& answer, uint32_t dut, const Geometry& g) { return Bytes(answer.For(dut), 0, g.PageBytes()); }
+ByteList PageOf(const PageAnswer& answer, uint32_t dut, const Geometry& g) {
+  return Bytes(answer.For(dut), 0, g.PageBytes());
+}
 
 class YldTables : public testing::Test {
  protected:
@@ -81,7 +85,7 @@ class YldTables : public testing::Test {
   BBMgr_MTK_YLD& S() { return static_cast<BBMgr_MTK_YLD&>(*bench->Scheme()); }
   const Geometry& G() const { return bench->Setup().geometry; }
   // The table page of block on DUT dut as handed out, against the image page patched.
-  void ExpectTablePage(uint32_t block, uint32_t page, uint32_t dut, const std::vector<std::pair<uint32_t, ByteList>>& patches) {
+  void ExpectTablePage(uint32_t block, uint32_t page, uint32_t dut, const Patches& patches) {
     const PageAnswer answer = PageGet(*bench, block, page);
     ASSERT_EQ(answer.mode, BadBlockMgr::DATA_MODE_SET) << block << "/" << page;
     EXPECT_EQ(PageOf(answer, dut, G()), ExpectedPage(G(), ImagePage(*bench, block, page), patches))
@@ -90,7 +94,8 @@ class YldTables : public testing::Test {
   void ExpectImagePage(uint32_t block, uint32_t page) {
     const PageAnswer answer = PageGet(*bench, block, page);
     EXPECT_EQ(answer.mode, BadBlockMgr::DATA_MODE_GANG) << block << "/" << page;
-    EXPECT_EQ(PageOf(answer, 0, G()), Bytes(ImagePage(*bench, block, page), 0, G().PageBytes())) << block << "/" << page;
+    EXPECT_EQ(PageOf(answer, 0, G()), Bytes(ImagePage(*bench, block, page), 0, G().PageBytes()))
+        << block << "/" << page;
   }
   std::optional<SchemeBench> bench;
 };
@@ -144,7 +149,8 @@ TEST_F(YldTables, ReplacementsSkipBadPoolBlocksAndTheTablesListThem) {
     ImagePageInfo info{};
     BadBlockMgr::DATA_MODE_E mode;
     uint8_t* data[4];
-    const auto asked = bench->Host().RunOperation(sim::kHostOpProgram, [&] { s.PageDataGet(block, page, mode, data, info); });
+    const auto asked =
+        bench->Host().RunOperation(sim::kHostOpProgram, [&] { s.PageDataGet(block, page, mode, data, info); });
     ASSERT_TRUE(asked.failed) << block << "/" << page;
     EXPECT_EQ(asked.abort->code, ERR_ADDRESS) << block << "/" << page;
   }
@@ -297,8 +303,10 @@ TEST(YldSettings, InitializeRefusesWhatTheTablesCannotHold) {
   Geometry huge = small;
   huge.dev_blocks = huge.img_blocks = 0x10001;
   const Case cases[] = {
-      {"missing table size", small, {{"Bit Mask Table Size", 8}}, ERR_RUNTIME, "Missing parameter: Bad Block Table Size"},
-      {"missing mask size", small, {{"Bad Block Table Size", 13}}, ERR_RUNTIME, "Missing parameter: Bit Mask Table Size"},
+      {"missing table size", small, {{"Bit Mask Table Size", 8}}, ERR_RUNTIME,
+       "Missing parameter: Bad Block Table Size"},
+      {"missing mask size", small, {{"Bad Block Table Size", 13}}, ERR_RUNTIME,
+       "Missing parameter: Bit Mask Table Size"},
       {"pool beyond the device", small, YldSettings(63, 8), ERR_RUNTIME, "RBA area exceeds device size."},
       {"pool from block 0", small, YldSettings(62, 8), ERR_RUNTIME, "UBA start block is in RBA area."},
       {"image beyond the device", wide_image, YldSettings(13, 8), ERR_RUNTIME, "Image blks exceed device blks"},
