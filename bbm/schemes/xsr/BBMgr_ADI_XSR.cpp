@@ -78,17 +78,8 @@ bool BBMgr_ADI_XSR::Initialize() {
 void BBMgr_ADI_XSR::BlockNumTranslate(uint32_t logical, uint32_t phys[4]) {
   if (logical >= NumBlocksProgGet()) HOST_RAISE(m_prog_api_p, ERR_ADDRESS, nullptr);
   if (logical < kBootBlocks) {
-    for (uint32_t d = 0; d < kDuts; ++d) {
-      // Block 0 is never skipped: the base check reports it.
-      uint32_t p = logical, low = 0, n = 0;
-      do {
-        n = ListedBetween(d, low, p);
-        if (low == 0 && n && m_bad_blk_cnt[d] && m_bad_blk_list[d][0].block == 0) --n;
-        low = p + 1;
-        p += n;
-      } while (n);
-      phys[d] = p;
-    }
+    // Block 0 is never skipped: the base check reports it.
+    for (uint32_t d = 0; d < kDuts; ++d) phys[d] = AdiBootArea::Block(*this, d, logical, false);
     return;
   }
   if (m_usRBAStartNo <= logical && logical <= m_dev_blocks) {
@@ -111,20 +102,9 @@ void BBMgr_ADI_XSR::BlockNumTranslate(uint32_t logical, uint32_t phys[4]) {
 bool BBMgr_ADI_XSR::BadBlocksReadNotify() {
   dbgprintf("BBMgr_ADI_XSR::Initialize\n");
   if (BadBlockMgr::BadBlocksReadNotify()) return true;
-  bool stop = false;
-  for (uint32_t d = 0; d < kDuts; ++d) {
-    const int socket = static_cast<int>(4 - d);
-    if (m_bad_blk_cnt[d] > m_blk_bad_max) {
-      PostF("Found too many bad blocks: %d, on DUT%d, max allowed is %d \n", static_cast<int>(m_bad_blk_cnt[d]), socket,
-            static_cast<int>(m_blk_bad_max));
-    } else if (ListedBetween(d, 0, kBootBlocks - 1) > kBootBlocks - m_dwBootLoaderBlks) {
-      PostF("There are too many bad blocks in BootLoader Area on the device need:%d blocks of padding on DUT%d \n", 2,
-            socket);
-    } else {
-      continue;
-    }
-    if (!m_prog_api_p->SocketFailReport(AlgorithmTypes::READ, static_cast<uint8_t>(1u << d), 0, 1)) stop = true;
-  }
+  const bool stop = AdiBootArea::Check(
+      *this, m_dwBootLoaderBlks,
+      "There are too many bad blocks in BootLoader Area on the device need:%d blocks of padding on DUT%d \n", 2);
   return stop || PCBBufferGenerate();
 }
 

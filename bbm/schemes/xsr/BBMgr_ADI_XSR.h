@@ -10,7 +10,7 @@
 
 class BBMgr_ADI_XSR : public BBMgr_XsrFamily {
  public:
-  static constexpr uint32_t kBootBlocks = 8;
+  static constexpr uint32_t kBootBlocks = AdiBootArea::kBlocks;
 
   BBMgr_ADI_XSR(BB_SCHEME_CTOR_PARAMS);
   static BadBlockMgr* Construct(BB_SCHEME_PARAMS* params);
@@ -29,6 +29,6 @@ class BBMgr_ADI_XSR : public BBMgr_XsrFamily {
   // The ADI code of the sector's 512 bytes.
   static void GetECC(const uint8_t* sector, uint8_t* code);
 
-  static constexpr const char* kBootSizeName = "BootCode SizeBlock";
+  static constexpr const char* kBootSizeName = AdiBootArea::kSizeName;
   uint32_t m_dwBootLoaderBlks = 0;
 };

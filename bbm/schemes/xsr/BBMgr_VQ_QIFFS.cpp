@@ -76,24 +76,11 @@ void BBMgr_VQ_QIFFS::MapPagesBuild(uint32_t d) {
   uint8_t* page = m_MapPage_2_p[d];
   const uint8_t header[8] = {0x01, 0, 0, 0, 0, 0, 0, 0};
   QiFFSMapBlock::Start(page, header, m_blk_bad_max + 2);
-  const uint32_t r = m_ResStartBlk;
-  QiFFSMapBlock::SlotSet(page, m_Map_PhyBlk_1[d] - r, kQiffsMapBlock);
-  QiFFSMapBlock::SlotSet(page, m_Map_PhyBlk_2[d] - r, kQiffsMapBlock);
-  BadBlkTable* list = m_bad_blk_list[d];
-  for (uint32_t i = 0; i < m_bad_blk_cnt[d]; ++i) {
-    const uint32_t x = list[i].block;
-    if (x >= r) {
-      list[i].extra = x;
-      QiFFSMapBlock::SlotSet(page, x - r, kQiffsBadBlock);
-      continue;
-    }
-    uint32_t candidate = i == 0 ? m_dev_blocks - 1 : list[i - 1].extra - 1;
-    for (uint32_t j = m_bad_blk_cnt[d]; j-- > 0;)
-      if (candidate == list[j].block) --candidate;
-    list[i].extra = candidate;
-    // A candidate below the region has no slot.
-    if (candidate >= r) QiFFSMapBlock::SlotSet(page, candidate - r, x);
-  }
+  const uint32_t slots = m_blk_bad_max + 2;
+  uint32_t table[kQiffsSlots + 2];
+  const uint32_t maps[2] = {m_Map_PhyBlk_1[d], m_Map_PhyBlk_2[d]};
+  QiFFSMapBlock::RegionMap(m_bad_blk_list[d], m_bad_blk_cnt[d], m_dev_blocks, m_ResStartBlk, 0, maps, 2, table);
+  for (uint32_t i = 0; i < slots; ++i) QiFFSMapBlock::SlotSet(page, i, table[i]);
   QiFFSMapBlock::Finish(page);
   std::memcpy(m_MapPage_1_p[d], page, kQiffsMapBytes);
   m_MapPage_1_p[d][4] = 0x00;
@@ -102,12 +89,7 @@ void BBMgr_VQ_QIFFS::MapPagesBuild(uint32_t d) {
 
 void BBMgr_VQ_QIFFS::BlockNumTranslate(uint32_t logical, uint32_t phys[4]) {
   for (uint32_t d = 0; d < kDuts; ++d) {
-    phys[d] = logical;
-    for (uint32_t i = 0; i < m_bad_blk_cnt[d]; ++i)
-      if (m_bad_blk_list[d][i].block == logical) {
-        phys[d] = m_bad_blk_list[d][i].extra;
-        break;
-      }
+    phys[d] = QiFFSMapBlock::Replaced(m_bad_blk_list[d], m_bad_blk_cnt[d], logical);
     if (logical == m_MapLogBlk_1) phys[d] = m_Map_PhyBlk_1[d];
     if (logical == m_MapLogBlk_2) phys[d] = m_Map_PhyBlk_2[d];
   }

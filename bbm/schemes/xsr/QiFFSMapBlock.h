@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "BadBlockMgr.h"
+
 constexpr uint32_t kQiffsMapBytes = 512;
 constexpr uint32_t kQiffsSlots = 120;  // bytes 12 to 491
 constexpr uint32_t kQiffsFree = 0xFFFFFF;
@@ -24,4 +26,15 @@ struct QiFFSMapBlock {
   // Bytes 492-507 zero, then the checksum.
   static void Finish(uint8_t* page);
   static uint32_t Checksum(const uint8_t* page);
+
+  // One DUT's region, from region_start to the chip's end (slots[i]: block region_start + i),
+  // from its list in ascending order: every slot free, the map blocks' slots map blocks, a
+  // bad block of the region its own replacement with a bad slot, and a bad block from
+  // first_block up to the region a replacement taken from the good blocks at the chip's
+  // end downward in list order, kept in the entry's second word, whose slot then names
+  // the bad block. Entries below first_block get none.
+  static void RegionMap(BadBlockMgr::BadBlkTable* list, uint32_t count, uint32_t dev_blocks, uint32_t region_start,
+                        uint32_t first_block, const uint32_t* map_blocks, uint32_t maps, uint32_t* slots);
+  // The replacement of the first entry listing block, or block itself.
+  static uint32_t Replaced(const BadBlockMgr::BadBlkTable* list, uint32_t count, uint32_t block);
 };

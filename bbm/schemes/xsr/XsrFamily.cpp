@@ -106,3 +106,45 @@ void BBMgr_XsrFamily::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mo
   if (m_page_size == 2048) m_prog_api_p->ExceptionThrow(ERR_CONFIG, __LINE__, m_module, "Under development.");
   PageSizeRefuse();
 }
+
+namespace {
+
+uint32_t ListedIn(const BadBlockMgr& mgr, uint32_t dut, uint32_t low, uint32_t high, bool with_block0) {
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < mgr.m_bad_blk_cnt[dut]; ++i) {
+    const uint32_t x = mgr.m_bad_blk_list[dut][i].block;
+    if (low <= x && x <= high && (x || with_block0)) ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+uint32_t AdiBootArea::Block(const BadBlockMgr& mgr, uint32_t dut, uint32_t b, bool skip_block0) {
+  uint32_t p = b, low = 0, n = 0;
+  do {
+    n = ListedIn(mgr, dut, low, p, skip_block0);
+    low = p + 1;
+    p += n;
+  } while (n);
+  return p;
+}
+
+bool AdiBootArea::Check(BadBlockMgr& mgr, uint32_t boot_code_blocks, const char* boot_line, int padding) {
+  bool stop = false;
+  for (uint32_t d = 0; d < BadBlockMgr::kDuts; ++d) {
+    const int socket = static_cast<int>(4 - d);
+    char line[160];
+    if (mgr.m_bad_blk_cnt[d] > mgr.m_blk_bad_max) {
+      std::snprintf(line, sizeof line, "Found too many bad blocks: %d, on DUT%d, max allowed is %d \n",
+                    static_cast<int>(mgr.m_bad_blk_cnt[d]), socket, static_cast<int>(mgr.m_blk_bad_max));
+    } else if (ListedIn(mgr, d, 0, kBlocks - 1, true) > kBlocks - boot_code_blocks) {
+      std::snprintf(line, sizeof line, boot_line, padding, socket);
+    } else {
+      continue;
+    }
+    mgr.m_prog_api_p->EvtLogPost(line);
+    if (!mgr.m_prog_api_p->SocketFailReport(AlgorithmTypes::READ, static_cast<uint8_t>(1u << d), 0, 1)) stop = true;
+  }
+  return stop;
+}

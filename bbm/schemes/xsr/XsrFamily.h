@@ -49,3 +49,18 @@ class BBMgr_XsrFamily : public BBMgr_GbbmFamily {
   bool m_counted;
   bool m_trace_each;
 };
+
+// The ADI boot-code area: blocks 0 to 7, whose first "BootCode SizeBlock" blocks hold the
+// boot code with the DUT's bad blocks skipped.
+struct AdiBootArea {
+  static constexpr uint32_t kBlocks = 8;
+  static constexpr const char* kSizeName = "BootCode SizeBlock";
+
+  // Where boot block b lies on a DUT: b plus the listed blocks skipped on the way, counted
+  // until the count stops growing; a bad block 0 is skipped only with skip_block0.
+  static uint32_t Block(const BadBlockMgr& mgr, uint32_t dut, uint32_t b, bool skip_block0);
+  // After the framework's check, per DUT: more listed than the budget, or more listed in
+  // blocks 0 to 7 than the boot code leaves over (boot_line, with padding and the socket).
+  // Each finding is posted and reported for the socket; true when the host answered stop.
+  static bool Check(BadBlockMgr& mgr, uint32_t boot_code_blocks, const char* boot_line, int padding);
+};
