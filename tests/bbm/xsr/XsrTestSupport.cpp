@@ -1,5 +1,8 @@
 #include "XsrTestSupport.h"
 
+#include <algorithm>
+#include <set>
+
 namespace bbm_test {
 
 std::map<std::string, uint32_t> XsrPartitions(uint32_t n, uint32_t unit) {
@@ -63,6 +66,57 @@ std::vector<SchemeRow> XsrRows(uint32_t control_blocks) {
       rows.push_back(row);
     }
   return rows;
+}
+
+QiffsRegionRef QiffsRegionOf(uint32_t dev_blocks, uint32_t region_blocks, uint32_t map_blocks,
+                             const std::vector<uint32_t>& bad) {
+  const std::set<uint32_t> is_bad(bad.begin(), bad.end());
+  QiffsRegionRef ref;
+  ref.start = dev_blocks - region_blocks;
+  ref.slots.assign(region_blocks, 0xFFFFFF);
+  for (uint32_t b = ref.start; b < dev_blocks && ref.map_blocks.size() < map_blocks; ++b)
+    if (!is_bad.count(b)) ref.map_blocks.push_back(b);
+  std::set<uint32_t> taken(ref.map_blocks.begin(), ref.map_blocks.end());
+  uint32_t top = dev_blocks - 1;
+  for (uint32_t x : is_bad) {
+    if (x < 8 || x >= ref.start) continue;
+    while (is_bad.count(top) || taken.count(top)) --top;
+    ref.replacement[x] = top;
+    taken.insert(top);
+  }
+  for (uint32_t i = 0; i < region_blocks; ++i) {
+    const uint32_t b = ref.start + i;
+    if (is_bad.count(b)) ref.slots[i] = 0xFFFFF9;
+    if (std::count(ref.map_blocks.begin(), ref.map_blocks.end(), b)) ref.slots[i] = 0xFFFFFC;
+  }
+  for (const auto& [x, r] : ref.replacement) ref.slots[r - ref.start] = x;
+  for (uint32_t b = 0; ref.boot.size() < 8; ++b)
+    if (!is_bad.count(b)) ref.boot.push_back(b);
+  return ref;
+}
+
+std::vector<uint8_t> QiffsMapPageRef(const QiffsRegionRef& ref, uint32_t copy, uint32_t page, uint32_t pages,
+                                     uint32_t page_bytes, uint32_t main_bytes) {
+  std::vector<uint8_t> out(page_bytes, 0xFF);
+  auto le32 = [&](uint32_t at, uint32_t v) {
+    for (uint32_t i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  le32(0, 0x5DB3C70E);
+  le32(4, page + copy * pages);
+  le32(8, page);
+  for (uint32_t i = 0; i < 120; ++i) {
+    const uint32_t slot = 120 * page + i;
+    if (slot < ref.slots.size()) le32(12 + 4 * i, ref.slots[slot]);
+  }
+  std::fill(out.begin() + 492, out.begin() + 508, 0);
+  uint32_t sum = 0;
+  for (uint32_t i = 0; i < 508; i += 4)
+    sum += uint32_t{out[i]} | uint32_t{out[i + 1]} << 8 | uint32_t{out[i + 2]} << 16 | uint32_t{out[i + 3]} << 24;
+  le32(508, sum);
+  const std::array<uint8_t, 3> code = RefAdiCode3(out.data());
+  std::copy(code.begin(), code.end(), out.begin() + main_bytes + 8);
+  out[main_bytes + 14] = 0x00;
+  return out;
 }
 
 }  // namespace bbm_test

@@ -22,4 +22,24 @@ std::array<uint8_t, 3> RefGenM16(const uint8_t* sector);
 // them on 512-byte pages of a 16-bit bus and on 2048-byte pages of a 16-bit bus.
 std::vector<SchemeRow> XsrRows(uint32_t control_blocks);
 
+// One DUT's reserved QiFFS region as the file system must find it: region blocks at the
+// chip's end (the first at start), the map blocks its lowest good blocks, each bad block
+// from the boot area's end to the region replaced by the next good block from the chip's
+// end downward, the 24-bit slot of every region block, and where the boot blocks lie
+// (the b-th good block from block 0).
+struct QiffsRegionRef {
+  uint32_t start = 0;
+  std::vector<uint32_t> map_blocks;
+  std::map<uint32_t, uint32_t> replacement;
+  std::vector<uint32_t> slots;
+  std::vector<uint32_t> boot;
+};
+QiffsRegionRef QiffsRegionOf(uint32_t dev_blocks, uint32_t region_blocks, uint32_t map_blocks,
+                             const std::vector<uint32_t>& bad);
+// Page p of map copy m as written, main then spare (page_bytes in all, the spare from
+// main_bytes): magic, sequence p + m * pages, index p, 120 slots from 120 p, zeros, the
+// checksum; the ADI code of the 512 bytes at spare bytes 8-10 and 00 at 14.
+std::vector<uint8_t> QiffsMapPageRef(const QiffsRegionRef& ref, uint32_t copy, uint32_t page, uint32_t pages,
+                                     uint32_t page_bytes, uint32_t main_bytes);
+
 }  // namespace bbm_test
