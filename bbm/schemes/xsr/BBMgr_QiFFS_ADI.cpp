@@ -1,6 +1,5 @@
 #include "BBMgr_QiFFS_ADI.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "BBSchemeRegistry.h"
@@ -17,7 +16,7 @@ namespace {
 
 constexpr uint32_t kSpareBytes = 16;
 
-// A heap buffer of bytes filled with 0xFF; one of another size is given back first.
+// A heap buffer of count elements with every byte 0xFF; a resized one is given back first.
 template <class T>
 void Refill(FlashProgAPI* api, T*& buffer, uint32_t count, bool resized) {
   if (buffer && resized) {
