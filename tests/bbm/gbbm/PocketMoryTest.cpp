@@ -86,9 +86,10 @@ const char* const kContradict = "PocketMory area settings contradict each other.
 const char* const kEndPast = "Partition End Address exceeds device size.";
 
 TEST(PocketMorySettingsTest, MissingAndContradictingSettings) {
-  const auto drop = [](const char* name) { return [name](std::map<std::string, uint32_t>& s) { s.erase(name); }; };
-  const auto put = [](const char* name, uint32_t v) { return [name, v](std::map<std::string, uint32_t>& s) { s[name] = v; }; };
-  const auto both = [](auto a, auto b) { return [a, b](std::map<std::string, uint32_t>& s) { a(s), b(s); }; };
+  using Settings = std::map<std::string, uint32_t>;
+  const auto drop = [](const char* name) { return [name](Settings& s) { s.erase(name); }; };
+  const auto put = [](const char* name, uint32_t v) { return [name, v](Settings& s) { s[name] = v; }; };
+  const auto both = [](auto a, auto b) { return [a, b](Settings& s) { a(s), b(s); }; };
   Geometry small_page = Pm2K();
   small_page.main_words = 512, small_page.spare_words = 16;
   const std::vector<SettingsCase> cases = {
