@@ -92,6 +92,9 @@ class FpgaRegisters final : public BusDevice, public SocketStatePort {
   uint32_t StateGet(uint32_t socket) override;
   void StateSet(uint32_t state, uint32_t socket) override;
 
+  // Whether the model has a register at addr.
+  bool Defines(BusAddr addr) const { return Find(addr) != nullptr; }
+
  private:
   struct Register {
     Def def;

@@ -19,7 +19,9 @@
 #include "Progress.h"
 #include "board/AddressMap.h"
 #include "bus/Bus.h"
+#include "bus/Cpu.h"
 #include "contract/Contract.h"
+#include "fpga/PageStateMachine.h"
 #include "fpga/Registers.h"
 #include "ose/Kernel.h"
 #include "ose/TraceSink.h"
@@ -317,6 +319,11 @@ void JobRun::Timed(const Operation& op, std::string label, const std::function<i
     options_.progress->Begin(row.label, whole_device ? device_->geometry.blocks : ImageBlocks());
   }
   const sim::OperationOutcome outcome = link_->Run(op.code, [&] { row.result = fn(); });
+  // Whatever way the operation ended, the processor has its interrupts and its bus back.
+  if (IrqMaskDepth() != 0) result_.warnings.push_back("interrupts left masked after " + row.label);
+  const sim::FpgaRegisters& regs = prog_->Registers();
+  if (regs.Defines(sim::sm_reg::kDataMask) && regs.Get(sim::sm_reg::kDataMask) != 0)
+    result_.warnings.push_back("the NAND bus left with the page state machine after " + row.label);
   row.ran = true;
   row.abort = outcome.abort;
   const bool ok = op.kind == OpKind::kIDCheck ? row.result != 0 : row.result == ALG_OK;
