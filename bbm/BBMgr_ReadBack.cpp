@@ -12,16 +12,6 @@ namespace {
 
 constexpr const char* kBangs = "!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!";  // 58
 
-void Post(FlashProgAPI* api, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void Post(FlashProgAPI* api, const char* format, ...) {
-  char line[160];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  api->EvtLogPost(line);
-}
-
 }  // namespace
 
 BadBlockMgr* BBMgr_ReadBack::Construct(BB_SCHEME_PARAMS* params) { return ConstructScheme<BBMgr_ReadBack>(params); }
@@ -32,14 +22,14 @@ BBMgr_ReadBack::~BBMgr_ReadBack() {
 }
 
 bool BBMgr_ReadBack::Initialize() {
-  Post(m_prog_api_p, "BBMgr_ReadBack::Initialize()\n");
-  Post(m_prog_api_p, "\n%s\n", kBangs);
-  Post(m_prog_api_p, "This BBM can only be used for 'Load Master' or 'Read Job'\n");
-  Post(m_prog_api_p, "If you machine get dead while read or verify, Please ask Tarvolen Algo Engineer\n");
-  Post(m_prog_api_p,
-       "wether the algo had handled the NULL return of data_p of PageDataGet() and PageDataGetRead() properly\n");
-  Post(m_prog_api_p, "\nAnd, it's prefered to close the 'partial download' feature\n");
-  Post(m_prog_api_p, "%s\n\n", kBangs);
+  EvtLogPostF("BBMgr_ReadBack::Initialize()\n");
+  EvtLogPostF("\n%s\n", kBangs);
+  EvtLogPostF("This BBM can only be used for 'Load Master' or 'Read Job'\n");
+  EvtLogPostF("If you machine get dead while read or verify, Please ask Tarvolen Algo Engineer\n");
+  EvtLogPostF(
+      "wether the algo had handled the NULL return of data_p of PageDataGet() and PageDataGetRead() properly\n");
+  EvtLogPostF("\nAnd, it's prefered to close the 'partial download' feature\n");
+  EvtLogPostF("%s\n\n", kBangs);
   BadBlockMgr::Initialize();
   m_read_bad_blocks = 0;
   m_move_read_blocks = 0;
@@ -95,31 +85,30 @@ void BBMgr_ReadBack::MarkSettingsRead() {
                           "'BBM RB: BB Mark Location' has bad value");
   SpecialBBmarkTableSet(m_prog_api_p, m_special_bbmark, location, static_cast<uint16_t>(style), __LINE__, THIS_MODULE,
                         "'BBM RB: BB Mark Location' has bad value");
-  Post(m_prog_api_p, "BB mark located at #%dth of spare area, style is 0x%X\n", static_cast<int>(location),
-       static_cast<unsigned>(style));
+  EvtLogPostF("BB mark located at #%dth of spare area, style is 0x%X\n", static_cast<int>(location),
+              static_cast<unsigned>(style));
 }
 
 void BBMgr_ReadBack::SummaryPost() {
   const int from = static_cast<int>(m_read_from_block);
   const int last = static_cast<int>(m_read_from_block + m_total_read_blocks - 1);
-  Post(m_prog_api_p, "\nAccording the default settings and/or the special feature settings, \n");
-  Post(m_prog_api_p, "This BBM will work as below information: \n");
+  EvtLogPostF("\nAccording the default settings and/or the special feature settings, \n");
+  EvtLogPostF("This BBM will work as below information: \n");
   if (m_read_bad_blocks) {
-    Post(m_prog_api_p, "As enabled to read the bad block, Please pay attention to the below settings:\n");
-    Post(m_prog_api_p, "___1st, If it's a OneNand device, please disable the 'Spare Area' and 'Hardware ECC';\n");
-    Post(m_prog_api_p, "___2nd, Verify may have errors because of the error-bits;\n\n");
+    EvtLogPostF("As enabled to read the bad block, Please pay attention to the below settings:\n");
+    EvtLogPostF("___1st, If it's a OneNand device, please disable the 'Spare Area' and 'Hardware ECC';\n");
+    EvtLogPostF("___2nd, Verify may have errors because of the error-bits;\n\n");
   }
-  Post(m_prog_api_p,
-       "Only blocks #%dth ~ #%dth of the chip will be read and other location of the image file is meaningless\n", from,
-       last);
+  EvtLogPostF(
+      "Only blocks #%dth ~ #%dth of the chip will be read and other location of the image file is meaningless\n", from,
+      last);
   if (m_move_read_blocks)
-    Post(m_prog_api_p, "#%dth ~ #%dth blocks of the chip will located from 0th ~ #%dth blocks of the image file.\n",
-         from, last, static_cast<int>(m_total_read_blocks - 1));
+    EvtLogPostF("#%dth ~ #%dth blocks of the chip will located from 0th ~ #%dth blocks of the image file.\n", from,
+                last, static_cast<int>(m_total_read_blocks - 1));
   else
-    Post(m_prog_api_p, "#%dth ~ #%dth blocks of the chip will located at the same location of the image file.\n", from,
-         last);
-  Post(m_prog_api_p,
-       "\nPlease Note that this BBM may automatically adjust some parameters if you settings had been over range!\n");
+    EvtLogPostF("#%dth ~ #%dth blocks of the chip will located at the same location of the image file.\n", from, last);
+  EvtLogPostF(
+      "\nPlease Note that this BBM may automatically adjust some parameters if you settings had been over range!\n");
 }
 
 uint32_t BBMgr_ReadBack::NumBlocksProgGet() { return m_move_read_blocks ? m_total_read_blocks : DefaultWindow(); }

@@ -297,6 +297,15 @@ void BadBlockMgr::MgrLogMsg(const char* text, int length) {
   }
 }
 
+void BadBlockMgr::EvtLogPostF(const char* format, ...) {
+  char line[160];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  m_prog_api_p->EvtLogPost(line);
+}
+
 uint32_t BadBlockMgr::ListedBetween(uint32_t dut, uint32_t low, uint32_t high) const {
   uint32_t count = 0;
   const BadBlkTable* list = m_bad_blk_list[dut];

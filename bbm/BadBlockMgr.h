@@ -318,6 +318,9 @@ class BadBlockMgr {
   uint32_t SkipFromTop(uint32_t dut, uint32_t j) const;
   // Listed blocks x of DUT dut with low <= x <= high.
   uint32_t ListedBetween(uint32_t dut, uint32_t low, uint32_t high) const;
+  bool ListedBad(uint32_t dut, uint32_t block) const { return ListedBetween(dut, block, block) != 0; }
+  // One event-log line from a printf format, cut at 159 characters.
+  void EvtLogPostF(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // The setting "Bad Block Marker Offset": 1 moves the engine's marks to
   // large_page_offset, which only a main area of 2048 words allows (else ERR_RUNTIME
   // "Invalid setting for \"BB Marker Offset\""); missing or any other value changes nothing.

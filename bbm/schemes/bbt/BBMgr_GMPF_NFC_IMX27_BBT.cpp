@@ -29,7 +29,7 @@ BadBlockMgr* BBMgr_GMPF_NFC_IMX27_BBT::Construct(BB_SCHEME_PARAMS* params) {
 }
 
 void BBMgr_GMPF_NFC_IMX27_BBT::SettingsRead() {
-  Post("BBMgr_GMPF_NFC_IMX27_BBT was built on %s %s", __DATE__, __TIME__);
+  EvtLogPostF("BBMgr_GMPF_NFC_IMX27_BBT was built on %s %s", __DATE__, __TIME__);
 }
 
 void BBMgr_GMPF_NFC_IMX27_BBT::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],

@@ -23,8 +23,8 @@ BadBlockMgr* BBMgr_GMPF_NFC_IMX35_BBT::Construct(BB_SCHEME_PARAMS* params) {
 }
 
 void BBMgr_GMPF_NFC_IMX35_BBT::SettingsRead() {
-  Post("BBMgr_GMPF_NFC_BBT_ECC was built on %s %s    Bbt-P?:%d dbg:%d", __DATE__, __TIME__,
-       static_cast<int>(m_bbt_enabled), static_cast<int>(m_debug_level));
+  EvtLogPostF("BBMgr_GMPF_NFC_BBT_ECC was built on %s %s    Bbt-P?:%d dbg:%d", __DATE__, __TIME__,
+              static_cast<int>(m_bbt_enabled), static_cast<int>(m_debug_level));
 }
 
 BB_SCHEME_MODULE(220, "Generic MPF NFC BBT ECC", BBMgr_GMPF_NFC_IMX35_BBT::Construct)

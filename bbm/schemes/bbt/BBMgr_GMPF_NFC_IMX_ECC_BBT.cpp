@@ -30,7 +30,7 @@ BadBlockMgr* BBMgr_GMPF_NFC_IMX_ECC_BBT::Construct(BB_SCHEME_PARAMS* params) {
 }
 
 void BBMgr_GMPF_NFC_IMX_ECC_BBT::SettingsRead() {
-  Post("BBMgr_GMPF_NFC_IMX_ECC_BBT was built on %s %s", __DATE__, __TIME__);
+  EvtLogPostF("BBMgr_GMPF_NFC_IMX_ECC_BBT was built on %s %s", __DATE__, __TIME__);
 }
 
 void BBMgr_GMPF_NFC_IMX_ECC_BBT::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_E& mode, uint8_t* data[4],
@@ -41,7 +41,7 @@ void BBMgr_GMPF_NFC_IMX_ECC_BBT::PageDataGet(uint32_t block, uint32_t page, DATA
   for (uint32_t d = 0; d < kDuts && !image; ++d) image = data[mode == DATA_MODE_GANG ? 0 : d];
   if (!image) return;
   if (std::memcmp(image, kTemplate, sizeof kTemplate) != 0) {
-    Post("BB-TABLE not found in image.bin - %d", static_cast<int>(page));
+    EvtLogPostF("BB-TABLE not found in image.bin - %d", static_cast<int>(page));
     HOST_RAISE(m_prog_api_p, ERR_CONFIG, "Bbt0 Signature not found in image.bin");
   }
   TablePages(block, kTableFormat, true, mode, data, image);

@@ -20,8 +20,8 @@ BadBlockMgr* BBMgr_MPF_IECC::Construct(BB_SCHEME_PARAMS* params) { return Constr
 void BBMgr_MPF_IECC::SettingsRead() {
   m_ecc_start_block = 0;
   m_prog_api_p->SFValueGet("Internal ECC Starting Block #", &m_ecc_start_block);
-  Post("BBMgr_MPF_IECC was built on %s %s  Int. ECC Block# :%d dbg:%d", __DATE__, __TIME__,
-       static_cast<int>(m_ecc_start_block), static_cast<int>(m_debug_level));
+  EvtLogPostF("BBMgr_MPF_IECC was built on %s %s  Int. ECC Block# :%d dbg:%d", __DATE__, __TIME__,
+              static_cast<int>(m_ecc_start_block), static_cast<int>(m_debug_level));
 }
 
 int BBMgr_MPF_IECC::QueryExpOnChipECCState(int logical_block) {

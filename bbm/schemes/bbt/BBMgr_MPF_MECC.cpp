@@ -18,8 +18,8 @@ BBMgr_MPF_MECC::BBMgr_MPF_MECC(BB_SCHEME_CTOR_PARAMS) : BBMgr_MpfTableFamily(kMe
 BadBlockMgr* BBMgr_MPF_MECC::Construct(BB_SCHEME_PARAMS* params) { return ConstructScheme<BBMgr_MPF_MECC>(params); }
 
 void BBMgr_MPF_MECC::SettingsRead() {
-  Post("BBMgr_MPF_MECC was built on %s %s    Bbt-P?:%d dbg:%d", __DATE__, __TIME__, static_cast<int>(m_bbt_enabled),
-       static_cast<int>(m_debug_level));
+  EvtLogPostF("BBMgr_MPF_MECC was built on %s %s    Bbt-P?:%d dbg:%d", __DATE__, __TIME__,
+              static_cast<int>(m_bbt_enabled), static_cast<int>(m_debug_level));
 }
 
 BB_SCHEME_MODULE(234, "MPF MECC", BBMgr_MPF_MECC::Construct)

@@ -40,15 +40,6 @@ BBMgr_MpfTableFamily::BBMgr_MpfTableFamily(const MpfTableDesc& desc, const LinBB
 
 BBMgr_MpfTableFamily::~BBMgr_MpfTableFamily() { SpecialBBmarkTableFree(m_prog_api_p, m_special_bbmark); }
 
-void BBMgr_MpfTableFamily::Post(const char* format, ...) {
-  char line[160];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  m_prog_api_p->EvtLogPost(line);
-}
-
 bool BBMgr_MpfTableFamily::Initialize() {
   if (m_desc.bbt_setting) m_prog_api_p->SFValueGet("BBT Enabled", &m_bbt_enabled);
   if (m_desc.debug_setting) {
@@ -244,13 +235,14 @@ void BBMgr_MpfTableFamily::TableAreaMap(uint32_t dut, uint32_t n, std::span<cons
     if (!failed) {
       logical[0] = m_dev_blocks - 1;
       physical[placed++] = phys;
-      if (phys != int64_t{m_dev_blocks} - 1) Post("Mapped socket: %d  BB/PP-table blocks to: %d ", Socket(dut), static_cast<int>(phys));
+      if (phys != int64_t{m_dev_blocks} - 1)
+        EvtLogPostF("Mapped socket: %d  BB/PP-table blocks to: %d ", Socket(dut), static_cast<int>(phys));
     } else {
       m_no_data[dut][m_dev_blocks - 1] = 1;
     }
   }
   if (failed) {
-    Post(m_desc.too_many_format, static_cast<int>(count), static_cast<int>(n), Socket(dut));
+    EvtLogPostF(m_desc.too_many_format, static_cast<int>(count), static_cast<int>(n), Socket(dut));
     m_prog_api_p->SocketFailReport(AlgorithmTypes::READ, static_cast<uint8_t>(1u << dut), count, 0x4444);
   }
   // No two logical blocks on one block, and nothing on a bad one.
@@ -275,11 +267,11 @@ void BBMgr_MpfTableFamily::TableBlocksPlace(uint32_t dut, std::span<const uint32
     else m_no_data[dut][n - 1 - i] = 1;
   }
   if (placed == 2) {
-    Post("SKT:%d BBT[0] mapped %d --> %d, BBT[1] mapped %d --> %d\n", Socket(dut), static_cast<int>(n - 1),
-         static_cast<int>(where[0]), static_cast<int>(n - 2), static_cast<int>(where[1]));
+    EvtLogPostF("SKT:%d BBT[0] mapped %d --> %d, BBT[1] mapped %d --> %d\n", Socket(dut), static_cast<int>(n - 1),
+                static_cast<int>(where[0]), static_cast<int>(n - 2), static_cast<int>(where[1]));
     return;
   }
-  Post("Too many bad (%d) blocks in BBTs reserved blocks on DUT%d", static_cast<int>(4 - placed), Socket(dut));
+  EvtLogPostF("Too many bad (%d) blocks in BBTs reserved blocks on DUT%d", static_cast<int>(4 - placed), Socket(dut));
   m_prog_api_p->SocketFailReport(AlgorithmTypes::READ, static_cast<uint8_t>(1u << dut), 4 - placed, 0x5555);
 }
 
@@ -299,11 +291,11 @@ bool BBMgr_MpfTableFamily::BadBlocksReadNotify() {
 }
 
 void BBMgr_MpfTableFamily::PrintPartitionTable(uint32_t dut, uint32_t n) {
-  if (n == 0) Post("Skt P StartB EndB Size BB");
+  if (n == 0) EvtLogPostF("Skt P StartB EndB Size BB");
   if (!IsPartitionUsed(n)) return;
-  Post("%3X %1X %4d %4d %4d %4d", static_cast<unsigned>(Socket(dut)), static_cast<unsigned>(n),
-       static_cast<int>(m_parts.m_part_start[n]), static_cast<int>(m_parts.m_part_end[n]),
-       static_cast<int>(m_parts.m_part_length[n]), static_cast<int>(m_parts.m_part_bad_cnt[dut][n]));
+  EvtLogPostF("%3X %1X %4d %4d %4d %4d", static_cast<unsigned>(Socket(dut)), static_cast<unsigned>(n),
+              static_cast<int>(m_parts.m_part_start[n]), static_cast<int>(m_parts.m_part_end[n]),
+              static_cast<int>(m_parts.m_part_length[n]), static_cast<int>(m_parts.m_part_bad_cnt[dut][n]));
 }
 
 void BBMgr_MpfTableFamily::PrintMappedBlocks(uint32_t dut) {
@@ -312,16 +304,16 @@ void BBMgr_MpfTableFamily::PrintMappedBlocks(uint32_t dut) {
     if (b >= m_dev_blocks) continue;
     const uint32_t to = m_block_map[dut][b];
     if (m_desc.mapped_not_used && to == b)
-      Post("SKT:%d, Blocks mapped %d --> Not used", Socket(dut), static_cast<int>(b));
+      EvtLogPostF("SKT:%d, Blocks mapped %d --> Not used", Socket(dut), static_cast<int>(b));
     else
-      Post("SKT:%d, Blocks mapped %d --> %d", Socket(dut), static_cast<int>(b), static_cast<int>(to));
+      EvtLogPostF("SKT:%d, Blocks mapped %d --> %d", Socket(dut), static_cast<int>(b), static_cast<int>(to));
   }
 }
 
 uint32_t BBMgr_MpfTableFamily::GetPreProgBlock(uint32_t index, uint32_t phys[4]) {
   const uint32_t block = m_desc.pre_prog_count > 1 ? m_dev_blocks - 1 - index : m_dev_blocks - 1;
   BlockNumTranslate(block, phys);
-  Post(m_desc.pre_prog_line, static_cast<int>(block));
+  EvtLogPostF(m_desc.pre_prog_line, static_cast<int>(block));
   return block;
 }
 
@@ -346,14 +338,14 @@ void BBMgr_MpfTableFamily::PageDataGet(uint32_t block, uint32_t page, DATA_MODE_
   ImagePage(block, page, mode, data, info);
   if (!m_desc.format || page != 0 || block < m_dev_blocks - 2 || block >= m_dev_blocks) return;
   if (m_bbt_enabled == 0 || m_desc.page_line_always)
-    Post("PageDataGet Blk:%d P:%d S:%d BBT-enabled? %X", static_cast<int>(block), static_cast<int>(page),
-         static_cast<int>(m_page_sz_bytes), static_cast<unsigned>(m_bbt_enabled));
+    EvtLogPostF("PageDataGet Blk:%d P:%d S:%d BBT-enabled? %X", static_cast<int>(block), static_cast<int>(page),
+                static_cast<int>(m_page_sz_bytes), static_cast<unsigned>(m_bbt_enabled));
   if (m_bbt_enabled != 0) return;
   TablePages(block, *m_desc.format, false, mode, data);
   for (uint32_t d = 0; d < kDuts && m_debug_level; ++d)
     if (data[d]) {
-      Post("Added BB-TABLE in image.bin %d %d %x %x", static_cast<int>(block), static_cast<int>(page), data[d][512],
-           data[d][513]);
+      EvtLogPostF("Added BB-TABLE in image.bin %d %d %x %x", static_cast<int>(block), static_cast<int>(page),
+                  data[d][512], data[d][513]);
       break;
     }
 }
@@ -382,8 +374,8 @@ void BBMgr_MpfTableFamily::TablePages(uint32_t block, const LinBBTFormat& format
 
 void MpfListedEnableAtDebug(BadBlockMgr& scheme, uint32_t dut, uint32_t block, int index, uint32_t) {
   if (!Family(scheme).m_debug_level) return;
-  Family(scheme).Post("BBmark found: s:%d b:%d i:%d, Enabling Erase & Program for BBTABLE block.", Socket(dut),
-           static_cast<int>(block), index);
+  Family(scheme).EvtLogPostF("BBmark found: s:%d b:%d i:%d, Enabling Erase & Program for BBTABLE block.", Socket(dut),
+                             static_cast<int>(block), index);
   SelectForErasePro(scheme, scheme.m_dev_blocks - 1, 1);
 }
 
@@ -396,8 +388,8 @@ void ByDebugLevel(BadBlockMgr& scheme, uint32_t dut, uint32_t block, int index, 
   const bool enable = level > 1;
   char where[32] = "";
   if (offset_text) std::snprintf(where, sizeof where, offset_text, static_cast<unsigned>(offset));
-  Family(scheme).Post("BBmark found: s:%d b:%d i:%d%s, %s Erase & Program for BBTABLE block.", Socket(dut),
-           static_cast<int>(block), index, where, enable ? "Enabling" : "Disabling");
+  Family(scheme).EvtLogPostF("BBmark found: s:%d b:%d i:%d%s, %s Erase & Program for BBTABLE block.", Socket(dut),
+                             static_cast<int>(block), index, where, enable ? "Enabling" : "Disabling");
   SelectForErasePro(scheme, scheme.m_dev_blocks - 1, enable ? 1 : 0);
 }
 

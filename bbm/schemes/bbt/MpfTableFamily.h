@@ -94,8 +94,8 @@ class BBMgr_MpfTableFamily : public BBMgr_LinBBTReading<BBMgr_Qualcomm> {
   ~BBMgr_MpfTableFamily() override;
 
   void MapBlocks();
-  // Posts the formatted line in the event log.
-  void Post(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // The table readers' hooks post through the family.
+  using BadBlockMgr::EvtLogPostF;
   void PrintPartitionTable(uint32_t dut, uint32_t n);
   void PrintMappedBlocks(uint32_t dut);
   bool IsPartitionUsed(uint32_t n) const { return m_parts.IsPartitionUsed(n); }

@@ -46,10 +46,14 @@ bool BBMgr_GBBM2_UPCB::Initialize() {
   UnlockedPost();
   const uint32_t location = Setting(kLocationName);
   m_LPCB_Location = location == 1 ? 1 : 0;
-  if (location == 0) PostF("m_LPCB_Location=0, Next block after UPCB#2");
-  else if (location == 1) PostF("m_LPCB_Location=1, Last block of device image");
-  else if (location == 2) PostF("m_LPCB_Location=2, Last block of device image (DLL handle)");
-  else PostF("Error: m_LPCB_Location = %d is larger than 2", static_cast<int>(location));
+  if (location == 0)
+    EvtLogPostF("m_LPCB_Location=0, Next block after UPCB#2");
+  else if (location == 1)
+    EvtLogPostF("m_LPCB_Location=1, Last block of device image");
+  else if (location == 2)
+    EvtLogPostF("m_LPCB_Location=2, Last block of device image (DLL handle)");
+  else
+    EvtLogPostF("Error: m_LPCB_Location = %d is larger than 2", static_cast<int>(location));
   AreaCheck();
   m_prog_api_p->SectorSelectCommit();
   return true;

@@ -28,15 +28,6 @@ BBMgr_MTK_YLD::~BBMgr_MTK_YLD() {
   heap_free(m_heap_p);
 }
 
-void BBMgr_MTK_YLD::PostF(const char* format, ...) {
-  char line[160];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  m_prog_api_p->EvtLogPost(line);
-}
-
 bool BBMgr_MTK_YLD::Initialize() {
   SFValueGetPrivate(m_BBTSizeName, &m_usBBTSize, __LINE__, THIS_MODULE);
   SFValueGetPrivate(m_BitMaskSizeName, &m_usBitMaskSize, __LINE__, THIS_MODULE);
@@ -113,12 +104,6 @@ bool BBMgr_MTK_YLD::BadBlocksReadNotify() {
   return CalculateReplacementBlks();
 }
 
-bool BBMgr_MTK_YLD::ListedBad(uint32_t dut, uint32_t block) const {
-  for (uint32_t i = 0; i < m_bad_blk_cnt[dut]; ++i)
-    if (m_bad_blk_list[dut][i].block == block) return true;
-  return false;
-}
-
 bool BBMgr_MTK_YLD::CalculateReplacementBlks() {
   bool stop = false;
   for (uint32_t d = 0; d < kDuts; ++d) {
@@ -127,8 +112,8 @@ bool BBMgr_MTK_YLD::CalculateReplacementBlks() {
       if (!m_prog_api_p->SocketFailReport(AlgorithmTypes::READ, static_cast<uint8_t>(1u << d), 0, 1)) stop = true;
     };
     if (n > m_blk_bad_max) {
-      PostF("Reserved block array too small, need:%d blocks on DUT%d \n", static_cast<int>(n),
-            static_cast<int>(d + 1));
+      EvtLogPostF("Reserved block array too small, need:%d blocks on DUT%d \n", static_cast<int>(n),
+                  static_cast<int>(d + 1));
       report();
       continue;
     }
@@ -171,9 +156,9 @@ bool BBMgr_MTK_YLD::CalculateReplacementBlks() {
       continue;
     }
     if (pool_short || table_short)
-      PostF("Bad block Table overflow : %d bad blocks on DUT%d \n", static_cast<int>(n), static_cast<int>(d + 1));
+      EvtLogPostF("Bad block Table overflow : %d bad blocks on DUT%d \n", static_cast<int>(n), static_cast<int>(d + 1));
     if (mask_short >= 0)
-      PostF("Bit Mask Table too small for block %d on DUT%d \n", mask_short, static_cast<int>(d + 1));
+      EvtLogPostF("Bit Mask Table too small for block %d on DUT%d \n", mask_short, static_cast<int>(d + 1));
     report();
   }
   return stop;

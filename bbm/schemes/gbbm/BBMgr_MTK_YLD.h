@@ -78,14 +78,12 @@ class BBMgr_MTK_YLD : public BadBlockMgr {
   static constexpr const char* m_BitMaskSizeName = "Bit Mask Table Size";
 
  private:
-  bool ListedBad(uint32_t dut, uint32_t block) const;
   // Bytes of the bad-block table in one page: half the main area.
   uint32_t TableSlice() const { return m_mainarea_sz_bytes / 2; }
   // Pages 4 .. 3 + this carry the bad-block table.
   uint32_t TablePages() const { return TableSlice() ? (m_usBBTSize + TableSlice() - 1) / TableSlice() : 0; }
   // DUT d's copy of the image page with its tables patched in.
   void TablePagePatch(uint32_t dut, uint32_t block, uint32_t page, const uint8_t* image);
-  void PostF(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
   uint8_t* m_heap_p = nullptr;
 };

@@ -46,15 +46,6 @@ uint32_t BBMgr_GbbmFamily::Setting(const char* name) {
   return value;
 }
 
-void BBMgr_GbbmFamily::PostF(const char* format, ...) {
-  char line[160];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  m_prog_api_p->EvtLogPost(line);
-}
-
 void BBMgr_GbbmFamily::BudgetRead() {
   m_UnlockedAreaStartBlk = Setting(kUnlockedStartName);
   const uint32_t rba = Setting(m_spec_func_RBA_size);
@@ -90,14 +81,14 @@ void BBMgr_GbbmFamily::BuffersAllocate(uint8_t* control_space) {
 void BBMgr_GbbmFamily::AreaRead() {
   m_usRBAStartNo = Setting(m_spec_func_RBA_start);
   m_usRBABlkAmount = Setting(m_spec_func_RBA_size);
-  PostF("m_usRBAStartNo=%d, m_usRBABlkAmount=%d", static_cast<int>(m_usRBAStartNo),
-        static_cast<int>(m_usRBABlkAmount));
+  EvtLogPostF("m_usRBAStartNo=%d, m_usRBABlkAmount=%d", static_cast<int>(m_usRBAStartNo),
+              static_cast<int>(m_usRBABlkAmount));
   m_usUBAStartNo = Setting(m_spec_func_UBA_start);
-  PostF("m_usUBAStartNo=%d", static_cast<int>(m_usUBAStartNo));
+  EvtLogPostF("m_usUBAStartNo=%d", static_cast<int>(m_usUBAStartNo));
 }
 
 void BBMgr_GbbmFamily::UnlockedPost() {
-  PostF("m_UnlockedAreaStartBlk=%d", static_cast<int>(m_UnlockedAreaStartBlk));
+  EvtLogPostF("m_UnlockedAreaStartBlk=%d", static_cast<int>(m_UnlockedAreaStartBlk));
 }
 
 void BBMgr_GbbmFamily::AreaCheck() {
@@ -142,18 +133,12 @@ bool BBMgr_GbbmFamily::BadBlocksReadNotify() {
   return PCBBufferGenerate();
 }
 
-bool BBMgr_GbbmFamily::ListedBad(uint32_t dut, uint32_t block) const {
-  for (uint32_t i = 0; i < m_bad_blk_cnt[dut]; ++i)
-    if (m_bad_blk_list[dut][i].block == block) return true;
-  return false;
-}
-
 bool BBMgr_GbbmFamily::CalculateReplacementBlks() {
   bool stop = false;
   for (uint32_t d = 0; d < kDuts; ++d) {
     if (m_bad_blk_cnt[d] > m_blk_bad_max) {
-      PostF("Reserved block array too small, need:%d blocks on DUT%d \n", static_cast<int>(m_bad_blk_cnt[d]),
-            static_cast<int>(d + 1));
+      EvtLogPostF("Reserved block array too small, need:%d blocks on DUT%d \n", static_cast<int>(m_bad_blk_cnt[d]),
+                  static_cast<int>(d + 1));
       if (!m_prog_api_p->SocketFailReport(AlgorithmTypes::READ, static_cast<uint8_t>(1u << d), 0, 1)) stop = true;
       continue;
     }
@@ -201,8 +186,8 @@ bool BBMgr_GbbmFamily::PCBBufferGenerate() {
   bool stop = false;
   for (uint32_t d = 0; d < kDuts; ++d) {
     if (m_bad_blk_cnt[d] > m_desc.capacity) {
-      PostF("Map table is too small for %d blocks on DUT%d \n", static_cast<int>(m_bad_blk_cnt[d]),
-            static_cast<int>(d + 1));
+      EvtLogPostF("Map table is too small for %d blocks on DUT%d \n", static_cast<int>(m_bad_blk_cnt[d]),
+                  static_cast<int>(d + 1));
       if (!m_prog_api_p->SocketFailReport(AlgorithmTypes::READ, static_cast<uint8_t>(1u << d), 0, 1)) stop = true;
       continue;
     }

@@ -174,7 +174,6 @@ class BBMgr_GbbmFamily : public BadBlockMgr {
   // Control block k of DUT d (k below ControlBlocks()).
   uint32_t ControlBlock(uint32_t k, uint32_t dut) const;
   uint32_t Setting(const char* name);
-  void PostF(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
   // Initialize, in the family's order: "Unlocked area: Start block" and "RBA area:
   // Number of blocks" (the bad-block budget: the RBA less its control blocks), then the
@@ -226,7 +225,6 @@ class BBMgr_GbbmFamily : public BadBlockMgr {
   const char* m_module;
 
  private:
-  bool ListedBad(uint32_t dut, uint32_t block) const;
   // The allocation of one DUT (with at most m_blk_bad_max listed).
   void Allocate(uint32_t dut);
   void SetBuild(uint32_t dut);

@@ -52,8 +52,8 @@ bool BBMgr_ADI_XSR::Initialize() {
   m_usRBAStartNo = Setting(m_spec_func_RBA_start);
   m_usRBABlkAmount = Setting(m_spec_func_RBA_size);
   m_dwBootLoaderBlks = Setting(kBootSizeName);
-  PostF("m_usRBAStartNo=%d, m_usRBABlkAmount=%d m_dwBootLoaderBlks = %d", static_cast<int>(m_usRBAStartNo),
-        static_cast<int>(m_usRBABlkAmount), static_cast<int>(m_dwBootLoaderBlks));
+  EvtLogPostF("m_usRBAStartNo=%d, m_usRBABlkAmount=%d m_dwBootLoaderBlks = %d", static_cast<int>(m_usRBAStartNo),
+              static_cast<int>(m_usRBABlkAmount), static_cast<int>(m_dwBootLoaderBlks));
   UnlockedPost();
   if (rba_first_read != m_usRBABlkAmount) HOST_RAISE(m_prog_api_p, ERR_RUNTIME, "RBA block number does not match");
   if (m_img_blocks > m_dev_blocks) HOST_RAISE(m_prog_api_p, ERR_RUNTIME, "Image blks exceed device blks");

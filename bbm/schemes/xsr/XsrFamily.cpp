@@ -26,9 +26,9 @@ void BBMgr_XsrFamily::InitializePartInfo() {
     } catch (const HostAbort&) {
       // A missing setting ends the list; the abort goes no further.
       const PartInfoEntry last = i ? m_partitions[i - 1] : PartInfoEntry{};
-      PostF("Partition info number is %d \n", static_cast<int>(i));
-      PostF("Last partition info = %d, ID = %4X, Attribute = %4X, Start = %4X, m_Length = %4X, \n",
-            static_cast<int>(i), last.id, last.attribute, last.start, last.length);
+      EvtLogPostF("Partition info number is %d \n", static_cast<int>(i));
+      EvtLogPostF("Last partition info = %d, ID = %4X, Attribute = %4X, Start = %4X, m_Length = %4X, \n",
+                  static_cast<int>(i), last.id, last.attribute, last.start, last.length);
       break;
     }
     if (m_trace_each)
