@@ -223,7 +223,6 @@ OpRow& JobRun::BeginRow(const Operation& op, std::string label) {
   row.op = op;
   row.label = std::move(label);
   row.reports_begin = prog_->Host().FailReports().size();
-  row.seeks = prog_->StreamHandler().Seeks();
   result_.rows.push_back(row);
   return result_.rows.back();
 }
@@ -231,7 +230,6 @@ OpRow& JobRun::BeginRow(const Operation& op, std::string label) {
 void JobRun::EndRow(OpRow& row, sim::clock::Nanos start) {
   row.elapsed = sim::clock::Now() - start;
   row.reports_end = prog_->Host().FailReports().size();
-  row.seeks = prog_->StreamHandler().Seeks() - row.seeks;
   for (uint32_t s = 1; s <= 4; ++s) row.off_after[s - 1] = SocketOff(s);
 }
 
@@ -318,7 +316,9 @@ void JobRun::Timed(const Operation& op, std::string label, const std::function<i
     const bool whole_device = op.kind == OpKind::kErase || op.kind == OpKind::kBlankCheck;
     options_.progress->Begin(row.label, whole_device ? device_->geometry.blocks : ImageBlocks());
   }
+  const uint32_t seeks = prog_->StreamHandler().Seeks();
   const sim::OperationOutcome outcome = link_->Run(op.code, [&] { row.result = fn(); });
+  row.seeks = prog_->StreamHandler().Seeks() - seeks;
   // Whatever way the operation ended, the processor has its interrupts and its bus back.
   if (IrqMaskDepth() != 0) result_.warnings.push_back("interrupts left masked after " + row.label);
   const sim::FpgaRegisters& regs = prog_->Registers();
@@ -340,14 +340,12 @@ void JobRun::RunOne(const Operation& op, bool skip) {
   if (skip) {
     OpRow& row = BeginRow(op, op.name);
     row.reports_end = row.reports_begin;
-    row.seeks = 0;
     return;
   }
   const bool image_op = op.kind == OpKind::kProgram || op.kind == OpKind::kVerify || op.kind == OpKind::kRead;
   if (image_op && !link_->ImagePaging()) {
     OpRow& row = BeginRow(op, op.name);
     row.abort = sim::AbortRecord{0, 0, "nandalg", "the algorithm has no image operations", true, true};
-    row.seeks = 0;
     row.ran = true;
     failed_ = true;
     return;
