@@ -111,17 +111,17 @@ bool BBMgr_MTK_YLD::CalculateReplacementBlks() {
     auto report = [&] {
       if (!m_prog_api_p->SocketFailReport(AlgorithmTypes::READ, static_cast<uint8_t>(1u << d), 0, 1)) stop = true;
     };
+    uint8_t* mask = m_BitMask_p[d];
+    uint8_t* table = m_BBT_p[d];
+    std::memset(mask, 0xFF, m_usBitMaskSize);
+    // A table left from an earlier power-up must not survive a failed one.
+    std::memset(table, 0xFF, m_usBBTSize);
     if (n > m_blk_bad_max) {
       EvtLogPostF("Reserved block array too small, need:%d blocks on DUT%d \n", static_cast<int>(n),
                   static_cast<int>(d + 1));
       report();
       continue;
     }
-    uint8_t* mask = m_BitMask_p[d];
-    uint8_t* table = m_BBT_p[d];
-    std::memset(mask, 0xFF, m_usBitMaskSize);
-    // A table left from an earlier power-up must not survive a failed one.
-    std::memset(table, 0xFF, m_usBBTSize);
     m_TableBlk[d][0] = SkipFromTop(d, m_dev_blocks - 1);
     m_TableBlk[d][1] = SkipFromTop(d, m_dev_blocks - 2);
     // Replacements stop below the second table block; an entry left without one keeps

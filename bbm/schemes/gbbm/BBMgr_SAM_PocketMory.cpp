@@ -168,7 +168,7 @@ void BBMgr_SAMSUNG_Pocketmory::BuffersAllocate() {
 }
 
 bool BBMgr_SAMSUNG_Pocketmory::CheckInitialBad(uint32_t block, uint32_t d) const {
-  return ListedBetween(d, block, block) == 0;
+  return !ListedBad(d, block);
 }
 
 uint32_t BBMgr_SAMSUNG_Pocketmory::BadInBank(uint32_t d, uint32_t j, uint32_t low, uint32_t high) const {
@@ -192,10 +192,8 @@ bool BBMgr_SAMSUNG_Pocketmory::BadBlocksReadNotify() {
     for (uint32_t j = 0; j < m_dwTotBankNum; ++j) {
       const uint32_t block = m_physBankStart[j];
       if (CheckInitialBad(block, d)) continue;
-      char line[96];
-      std::snprintf(line, sizeof line, "System block is bad, %d bad block in socket %d \n", static_cast<int>(block),
-                    static_cast<int>(SocketNumChange(d + 1)));
-      m_prog_api_p->EvtLogPost(line);
+      EvtLogPostF("System block is bad, %d bad block in socket %d \n", static_cast<int>(block),
+                  static_cast<int>(SocketNumChange(d + 1)));
       if (!m_prog_api_p->SocketFailReport(AlgorithmTypes::READ, static_cast<uint8_t>(1u << d), 0, 1)) stop = true;
     }
   if (!stop) MapBlocks();

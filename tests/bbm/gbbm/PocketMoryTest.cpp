@@ -9,6 +9,7 @@
 #include "PocketMorySupport.h"
 #include "SchemeFixture.h"
 #include "TablePageSupport.h"
+#include "bbt/ImxTestSupport.h"
 #include "device/DeviceTestSupport.h"
 
 namespace bbm_test {
@@ -16,19 +17,11 @@ namespace {
 
 using Scheme = BBMgr_SAMSUNG_Pocketmory;
 
-uint32_t Le32(const uint8_t* p, uint32_t at) { return Le16(p, at) | Le16(p, at + 2) << 16; }
-
 std::optional<sim::AbortRecord> TranslateAbort(SchemeBench& bench, uint32_t logical) {
   uint32_t phys[4];
   const sim::OperationOutcome outcome =
       bench.Host().RunOperation(sim::kHostOpNone, [&] { bench.Scheme()->BlockNumTranslate(logical, phys); });
   return outcome.failed ? outcome.abort : std::nullopt;
-}
-
-std::array<uint32_t, 4> Translate(SchemeBench& bench, uint32_t logical) {
-  std::array<uint32_t, 4> phys{};
-  bench.Scheme()->BlockNumTranslate(logical, phys.data());
-  return phys;
 }
 
 // A bench on g, initialised and powered up.
@@ -360,33 +353,33 @@ TEST(PocketMoryPagesTest, ErasedImagePagesAreNotProgrammed) {
 
 struct ShortCase {
   const char* name;
-  std::vector<uint32_t> bad;  // on DUT2 (socket 2)
+  std::vector<uint32_t> bad;  // on DUT0 (socket 4): the line names the socket
   const char* line;
-  std::vector<uint32_t> unwritten;  // logical blocks DUT2 gets nothing of
+  std::vector<uint32_t> unwritten;  // logical blocks DUT0 gets nothing of
 };
 
 TEST(PocketMoryShortTest, ShortAreasAreReportedAndNotWritten) {
   const std::vector<ShortCase> cases = {
-      {"area 1", {2}, "Not enough good blocks in area 1 on DUT2 \n", {2}},
-      {"TOC", {4, 5}, "Not enough blocks in TOC on DUT2 \n", {4}},
-      {"pairs", {7, 9}, "Not enough good blocks in area 3 on DUT2 \n", {7}},
-      {"replacement bad", {11, 20}, "Not enough blocks in VFS reserved area on DUT2 \n", {11}},
-      {"reserved budget", {10, 11, 12, 13, 26, 27}, "Not enough blocks in VFS reserved area on DUT2 \n", {}},
-      {"context", {16, 17, 18, 19}, "Not enough good blocks in area 5 on DUT2 \n", {16}},
+      {"area 1", {2}, "Not enough good blocks in area 1 on DUT4 \n", {2}},
+      {"TOC", {4, 5}, "Not enough blocks in TOC on DUT4 \n", {4}},
+      {"pairs", {7, 9}, "Not enough good blocks in area 3 on DUT4 \n", {7}},
+      {"replacement bad", {11, 20}, "Not enough blocks in VFS reserved area on DUT4 \n", {11}},
+      {"reserved budget", {10, 11, 12, 13, 26, 27}, "Not enough blocks in VFS reserved area on DUT4 \n", {}},
+      {"context", {16, 17, 18, 19}, "Not enough good blocks in area 5 on DUT4 \n", {16}},
   };
   for (const ShortCase& c : cases) {
     SCOPED_TRACE(c.name);
     // The host answering stop does not stop: only a bad system block can.
-    BenchSetup s = PmSetup(Pm2K(), PmSmall(), {{{}, {}, c.bad, {}}}, sim::ReportPolicy::kStop);
+    BenchSetup s = PmSetup(Pm2K(), PmSmall(), {{c.bad, {}, {}, {}}}, sim::ReportPolicy::kStop);
     SchemeBench bench(s);
     ASSERT_TRUE(bench.Run()) << bench.FailedStep() << " " << (bench.LastAbort() ? bench.LastAbort()->Text() : "");
     EXPECT_EQ(LinesEqual(bench.Host().EventLog(), c.line), 1u);
     ASSERT_EQ(bench.Host().FailReports().size(), 1u);
-    EXPECT_EQ(bench.Host().FailReports()[0].mask, 0x04);
+    EXPECT_EQ(bench.Host().FailReports()[0].mask, 0x01);
     EXPECT_EQ(bench.Host().FailReports()[0].op, AlgorithmTypes::READ);
     EXPECT_TRUE(bench.Faults(false).empty()) << bench.Faults(false).front();
     for (uint32_t b : c.unwritten) {
-      for (uint32_t block : bench.Flash(2).WrittenBlocks()) EXPECT_NE(bench.Flash(2).Owner(block), b) << block;
+      for (uint32_t block : bench.Flash(0).WrittenBlocks()) EXPECT_NE(bench.Flash(0).Owner(block), b) << block;
       EXPECT_EQ(bench.Flash(1).Owner(b), b);
     }
     ExpectLayout(bench, PmPlace, PmOwnPage);
