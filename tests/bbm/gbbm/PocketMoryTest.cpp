@@ -211,6 +211,17 @@ TEST(PocketMoryLayoutTest, BadBlocksTakeTheReservedBlockOfTheirListEntry) {
   EXPECT_EQ(Translate(p.bench, 450)[1], 450u);
 }
 
+// A TOC of two blocks over a bad one: both take the area's good blocks in order, never
+// one physical block for two logical ones.
+TEST(PocketMoryLayoutTest, TocBlocksTakeTheGoodBlocksOfTheirAreaInOrder) {
+  PmLayout l = LargeBank();
+  l.length[1] = 2;
+  Powered p(Pm2K(4096), l, {{{}, {20}, {21}, {}}});
+  ASSERT_TRUE(p.powered);
+  EXPECT_EQ(Translate(p.bench, 20), (std::array<uint32_t, 4>{20, 21, 20, 20}));
+  EXPECT_EQ(Translate(p.bench, 21), (std::array<uint32_t, 4>{21, 22, 22, 21}));
+}
+
 TEST(PocketMoryLayoutTest, EachBankPlacesItsOwnContextAndReplacements) {
   // Bank 1's first candidate (48) and an area-4 block (43) bad on DUT0.
   Powered p(Pm2K(64), PmSmall(0x03000000), {{{43, 48}, {}, {}, {}}}, sim::ReportPolicy::kGoOn, 64);
