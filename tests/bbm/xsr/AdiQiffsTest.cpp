@@ -130,6 +130,25 @@ TEST(AdiQiffs, BadBlocksAtTheRegionStartMoveTheMapBlocks) {
   EXPECT_EQ(Slot(a.For(3), 20), 0xFFFFFFu);
 }
 
+TEST(AdiQiffs, AShorterImageEndsWithTheMapBlocks) {
+  // I = 900: the map blocks follow the image area (logical 878 and 879) in the selection,
+  // the translation and the pages; on the chip they are the region's lowest good blocks.
+  BenchSetup s = AdiQiffsSetup({{{}, {1002}, {}, {}}}, 20);
+  s.geometry.img_blocks = 900;
+  SchemeBench bench(s);
+  ASSERT_TRUE(bench.Initialize());
+  ASSERT_TRUE(bench.PowerUp());
+  EXPECT_EQ(bench.Scheme()->NumBlocksProgGet(), 880u);
+  EXPECT_EQ(Translate(bench, 877), (std::array<uint32_t, 4>{877, 877, 877, 877}));
+  EXPECT_EQ(Translate(bench, 878), (std::array<uint32_t, 4>{1002, 1003, 1002, 1002}));
+  EXPECT_EQ(Translate(bench, 879), (std::array<uint32_t, 4>{1003, 1004, 1003, 1003}));
+  EXPECT_TRUE(bench.Host().Selected(1, 878) && bench.Host().Selected(1, 879));
+  const PageAnswer second = PageGet(bench, 879, 0);
+  ASSERT_EQ(second.mode, BadBlockMgr::DATA_MODE_SET);
+  EXPECT_EQ(Le32(second.For(0), 4), 1u);
+  EXPECT_EQ(Slot(second.For(1), 0), 0xFFFFF9u);
+}
+
 TEST(AdiQiffs, BootAreaSkipsItsBadBlocks) {
   // Unlike scheme 172, a bad block 0 (the host going on past its report) is skipped too.
   SchemeBench bench(AdiQiffsSetup({{{2, 3}, {0}, {}, {}}}, 20, {{"BootCode SizeBlock", 5}}));
