@@ -9,6 +9,7 @@
 #include "ErrorCodes.h"
 #include "ProgAPI.h"
 #include "Raise.h"
+#include "ecc/Crc32.h"
 #include "ose/dbgprintf.h"
 
 namespace {
@@ -24,17 +25,6 @@ void PutBe32(uint8_t* p, uint32_t v) {
   for (uint32_t i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
 }
 
-constexpr std::array<uint32_t, 256> MakeCrcTable() {
-  std::array<uint32_t, 256> table{};
-  for (uint32_t n = 0; n < 256; ++n) {
-    uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = c & 1u ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}
-constexpr std::array<uint32_t, 256> crc32_table = MakeCrcTable();
-
 }  // namespace
 
 BBMgr_TOVIKUBI::BBMgr_TOVIKUBI(BB_SCHEME_CTOR_PARAMS) : BBMgr_Qualcomm(BB_SCHEME_CTOR_ARGS) {}
@@ -48,8 +38,7 @@ BBMgr_TOVIKUBI::~BBMgr_TOVIKUBI() {
 }
 
 uint32_t BBMgr_TOVIKUBI::crc32(uint32_t crc, const uint8_t* bytes, uint32_t length) {
-  for (uint32_t i = 0; i < length; ++i) crc = crc32_table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
-  return crc;
+  return Crc32Update(crc, bytes, length);
 }
 
 void BBMgr_TOVIKUBI::SwapEndianBuff(uint8_t* buffer, uint32_t bytes) {

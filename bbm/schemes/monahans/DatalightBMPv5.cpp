@@ -1,27 +1,16 @@
 #include "schemes/monahans/DatalightBMPv5.h"
 
-#include <array>
 #include <cstdio>
 #include <cstring>
 
 #include "ByteOrder.h"
 #include "ErrorCodes.h"
+#include "ecc/Crc32.h"
 #include "ecc/Hamming.h"
 #include "ose/Heap.h"
 #include "ose/dbgprintf.h"
 
 namespace {
-
-constexpr std::array<uint32_t, 256> MakeCrc32Table() {
-  std::array<uint32_t, 256> t{};
-  for (uint32_t i = 0; i < 256; ++i) {
-    uint32_t c = i;
-    for (int k = 0; k < 8; ++k) c = c & 1u ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    t[i] = c;
-  }
-  return t;
-}
-constexpr std::array<uint32_t, 256> rgulCrc32Table = MakeCrc32Table();
 
 constexpr const char* kMemoryMessage = "NO enough memory gotten\n";
 constexpr uint8_t kSignature[8] = {'d', 'B', 'B', 'M', '5', '.', '0', '0'};
@@ -29,9 +18,7 @@ constexpr uint8_t kSignature[8] = {'d', 'B', 'B', 'M', '5', '.', '0', '0'};
 }  // namespace
 
 uint32_t DatalightCrc32(const uint8_t* data, uint32_t count) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (uint32_t i = 0; i < count; ++i) crc = rgulCrc32Table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-  return ~crc;
+  return ~Crc32Update(0xFFFFFFFFu, data, count);
 }
 
 uint32_t NANDCalcSwEcc(const uint8_t* data, uint32_t count) {
